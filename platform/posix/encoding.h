@@ -1,0 +1,26 @@
+#ifndef PLATFORM_POSIX_ENCODING_H_
+#define PLATFORM_POSIX_ENCODING_H_
+
+// Conversion between the system's Shift JIS (CP932) and the host's codeset,
+// the codeset of the current locale. A C or POSIX locale counts as UTF-8; a
+// Shift JIS locale passes bytes through. Call setlocale first.
+
+#include <string>
+#include <string_view>
+
+namespace platform::posix {
+
+// True when the host codeset is Shift JIS itself, so no conversion happens.
+bool HostIsShiftJis();
+
+// Shift JIS to the host codeset. A byte or character that has no form there
+// becomes `stand_in`; an empty stand_in keeps the byte as it is.
+std::string ToHost(std::string_view sjis, std::string_view stand_in = {});
+
+// The host codeset to Shift JIS. A byte or character that has no form in
+// Shift JIS becomes `stand_in`; an empty stand_in keeps the byte as it is.
+std::string FromHost(std::string_view host, std::string_view stand_in = {});
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_ENCODING_H_
