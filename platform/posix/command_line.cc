@@ -1,1 +1,25 @@
-// placeholder
+#include "platform/posix/command_line.h"
+
+#include <string>
+
+#include "platform/command_tail.h"
+#include "platform/posix/encoding.h"
+
+namespace platform::posix {
+
+// The shell has already removed its own quoting, so the words are joined
+// as they are and the splitter sees the quotes the user meant for it. The
+// tail is not cut to the 126 bytes of an MS-DOS tail: the splitter keeps at
+// most 20 words anyway.
+void SetCommandTailFromArguments(int argc, char** argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) {
+      joined += ' ';
+    }
+    joined += argv[i];
+  }
+  SetCommandTail(FromHost(joined));
+}
+
+}  // namespace platform::posix
