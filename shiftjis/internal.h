@@ -1,0 +1,43 @@
+#ifndef SHIFTJIS_INTERNAL_H_
+#define SHIFTJIS_INTERNAL_H_
+
+// Private to shiftjis/: the character step and the source of text storage.
+
+#include <cstddef>
+#include <new>
+#include <string_view>
+
+#include "platform/error.h"
+#include "shiftjis/text.h"
+
+namespace shiftjis::internal {
+
+inline unsigned char ByteAt(std::string_view text, std::size_t pos) {
+  return static_cast<unsigned char>(text[pos]);
+}
+
+// True when the byte at `pos` is a lead byte with no partner: the last byte.
+inline bool IsLoneLead(std::string_view text, std::size_t pos) {
+  return pos + 1 == text.size() && IsLeadByte(ByteAt(text, pos));
+}
+
+// The bytes of the character at `pos` (< size): 2 for a lead byte and its
+// partner, whatever that is, else 1; a lone lead byte stands alone.
+inline std::size_t CharLength(std::string_view text, std::size_t pos) {
+  return IsLeadByte(ByteAt(text, pos)) && pos + 1 < text.size() ? 2 : 1;
+}
+
+// Runs `make`, which builds a new text (or the scratch it needs), and turns a
+// failed allocation into error 14, the system's "no storage for a text".
+template <typename Make>
+auto WithTextStorage(Make make) -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    platform::Raise(platform::kOutOfTextSpace);
+  }
+}
+
+}  // namespace shiftjis::internal
+
+#endif  // SHIFTJIS_INTERNAL_H_
