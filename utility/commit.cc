@@ -1,1 +1,50 @@
-// placeholder
+#include "utility/commit.h"
+
+#include "platform/command_interpreter.h"
+#include "platform/error.h"
+#include "platform/file_services.h"
+#include "utility/run_driver.h"
+#include "utility/run_values.h"
+
+namespace utility {
+namespace {
+
+using shiftjis::Text;
+
+constexpr std::size_t kMaxCommandLine = 124;
+
+void RunOrRaise(const std::vector<Text>& words) {
+  int result = RunCommand(words);
+  if (result != 0) {
+    platform::Raise(result);
+  }
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<Text>& words) {
+  Text line;
+  for (const Text& word : words) {
+    line += (line.empty() ? "" : " ") + word;
+  }
+  // "/C ", the line and a CR must fit the 128-byte command tail.
+  if (line.size() > kMaxCommandLine) {
+    platform::Raise(platform::kArgumentOutOfRange);
+  }
+  // The interpreter takes the words themselves, so a name is never re-split.
+  return platform::ExecuteCommand(words);
+}
+
+void CommitResult() {
+  RunOrRaise({"COPY", TargetName, kBackupFileName});
+  RunOrRaise({"COPY", kTemporaryFileName, TargetName});
+  platform::DeleteFile(kTemporaryFileName);
+  EndRun();
+}
+
+void RestoreBackup() {
+  RunCommand({"COPY", kBackupFileName, TargetName});
+  EndRun();
+}
+
+}  // namespace utility

@@ -1,1 +1,159 @@
-// placeholder
+#include "utility/error_report.h"
+
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/file_services.h"
+#include "utility/messages.h"
+#include "utility/run_values.h"
+
+namespace utility {
+namespace {
+
+using shiftjis::Text;
+
+// The progress step the report shows; nothing in the run ever sets it.
+float ReportStep = 0;
+
+void WriteLineOf(const Text& text) {
+  platform::WriteText(text);
+  platform::WriteLineEnd();
+}
+
+std::size_t SkipBlanks(const Text& text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+    ++at;
+  }
+  return at;
+}
+
+std::size_t SkipDigits(const Text& text, std::size_t at) {
+  while (at < text.size() &&
+         std::isdigit(static_cast<unsigned char>(text[at]))) {
+    ++at;
+  }
+  return at;
+}
+
+const char* MessageText(int number) {
+  for (const auto& entry : messages::kErrorTexts) {
+    if (entry.number == number) {
+      return entry.text;
+    }
+  }
+  return messages::kUndefinedError;
+}
+
+}  // namespace
+
+Text NumberText(long number) {
+  return (number < 0 ? "-" : " ") + std::to_string(std::labs(number)) + " ";
+}
+
+bool ParseNumber(const Text& answer, float& value, bool& overflow) {
+  overflow = false;
+  value = 0;
+  std::size_t start = SkipBlanks(answer, 0);
+  std::size_t at = start;
+  if (at < answer.size() && (answer[at] == '+' || answer[at] == '-')) {
+    ++at;
+  }
+  std::size_t integer_end = SkipDigits(answer, at);
+  std::size_t digits = integer_end - at;
+  at = integer_end;
+  if (at < answer.size() && answer[at] == '.') {
+    std::size_t fraction_end = SkipDigits(answer, at + 1);
+    digits += fraction_end - at - 1;
+    at = fraction_end;
+  }
+  if (digits == 0) {
+    // Nothing but blanks is the empty answer, 0; a sign or point alone is not
+    // a number.
+    return at == start && SkipBlanks(answer, at) == answer.size();
+  }
+  std::size_t number_end = at;
+  if (at < answer.size() && (answer[at] == 'E' || answer[at] == 'e' ||
+                             answer[at] == 'D' || answer[at] == 'd')) {
+    std::size_t exponent = at + 1;
+    if (exponent < answer.size() &&
+        (answer[exponent] == '+' || answer[exponent] == '-')) {
+      ++exponent;
+    }
+    std::size_t exponent_end = SkipDigits(answer, exponent);
+    if (exponent_end > exponent) {
+      number_end = exponent_end;
+    }
+  }
+  if (SkipBlanks(answer, number_end) != answer.size()) {
+    return false;
+  }
+  std::string number = answer.substr(start, number_end - start);
+  for (char& c : number) {
+    if (c == 'D' || c == 'd') {
+      c = 'e';
+    }
+  }
+  double parsed = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(parsed) || std::fabs(parsed) > FLT_MAX) {
+    overflow = true;
+    return false;
+  }
+  value = static_cast<float>(parsed);
+  return true;
+}
+
+int ErrorReport(int number) {
+  platform::WriteText("ERR     =");
+  WriteLineOf(NumberText(number));
+  platform::WriteText("Filename=");
+  WriteLineOf(TargetName);
+  platform::WriteText("STEP    =");
+  WriteLineOf(NumberText(std::lround(ReportStep)));
+  float acknowledgement = 0;
+  for (;;) {
+    platform::WriteText(messages::kAcknowledgePrompt);
+    platform::WriteText("? ");
+    bool overflow = false;
+    if (ParseNumber(platform::ReadConsoleLine(), acknowledgement, overflow)) {
+      break;
+    }
+    if (overflow) {
+      WriteLineOf(messages::kOverflowLine);
+    }
+    WriteLineOf(messages::kRetryLine);
+  }
+  platform::CloseAllFiles();
+  platform::Console().Flush();
+  return number;
+}
+
+int LastResortReport(int number) {
+  try {
+    platform::WriteLineEnd();
+    platform::WriteText(MessageText(number));
+    platform::WriteLineEnd();
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", 0u,
+                  static_cast<unsigned>(number & 0xFF));
+    platform::WriteText(
+        std::string("line=[No line number]  module=OKIKAERU at address ") +
+        address);
+    platform::WriteLineEnd();
+    platform::Console().Flush();
+  } catch (...) {
+    // The console itself failed: nothing more can be shown.
+  }
+  try {
+    platform::CloseAllFiles();
+  } catch (...) {
+    // Every file has been closed; a second failure changes nothing.
+  }
+  return number;
+}
+
+}  // namespace utility

@@ -1,1 +1,165 @@
-// placeholder
+#include "utility/pairs.h"
+
+#include <new>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file_services.h"
+#include "utility/fields.h"
+#include "utility/messages.h"
+#include "utility/run_driver.h"
+#include "utility/run_values.h"
+
+namespace utility {
+namespace {
+
+using shiftjis::Text;
+
+constexpr int kConsoleSlots = 21;
+constexpr int kConsolePairLimit = 20;
+// A pair list is at most 65,536 bytes of 4-byte entries, 0 to the count.
+constexpr long kMostFilePairs = 65536 / 4 - 1;
+
+void PrintLine(const Text& text) {
+  platform::WriteText(text);
+  platform::WriteLineEnd();
+}
+
+void MakeTable(long slots) {
+  try {
+    PairTable.SearchTexts.assign(slots, Text());
+    PairTable.ReplacementTexts.assign(slots, Text());
+  } catch (const std::bad_alloc&) {
+    platform::Raise(platform::kOutOfMemory);
+  }
+}
+
+bool IsCancelKey(const Text& key) {
+  return key == "N" || key == "n" || key == "\xD0";  // ﾐ is N in kana mode
+}
+
+Text WaitForKey() {
+  Text key;
+  while (key.empty()) {
+    key = platform::PollKey();
+  }
+  return key;
+}
+
+bool StartsWithBlank(const Text& text) {
+  return !text.empty() && (text[0] == ' ' || text[0] == '\t' ||
+                           text.compare(0, 2, "\x81\x40") == 0);
+}
+
+// A trailing space, or a full-width space that is a whole character.
+bool EndsWithBlank(const Text& text) {
+  if (text.empty()) {
+    return false;
+  }
+  if (text.back() == ' ') {
+    return true;
+  }
+  std::size_t at = 0;
+  std::size_t last = 0;
+  while (at < text.size()) {
+    last = at;
+    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  }
+  return at == text.size() && text.compare(last, 2, "\x81\x40") == 0;
+}
+
+}  // namespace
+
+Text SavedForm(const Text& text) {
+  bool reads_back_otherwise = text.find(',') != Text::npos ||
+                              StartsWithBlank(text) || EndsWithBlank(text) ||
+                              (!text.empty() && text[0] == '"');
+  // A quoted field ends at its first double quote, so a text holding one
+  // cannot be quoted; it is written as it is.
+  if (reads_back_otherwise && text.find('"') == Text::npos) {
+    return "\"" + text + "\"";
+  }
+  return text;
+}
+
+void EnterPairs() {
+  MakeTable(kConsoleSlots);
+  PrintLine(messages::kOpeningLine1);
+  PrintLine(messages::kOpeningLine2);
+  int slot = 0;
+  while (slot < kConsolePairLimit) {
+    Text search = PromptField(messages::kSearchPrompt);
+    PairTable.SearchTexts[slot] = search;
+    if (search.empty()) {
+      break;
+    }
+    Text replacement = PromptField(messages::kReplacementPrompt);
+    PairTable.ReplacementTexts[slot] = replacement;
+    PrintLine("<" + search + messages::kShowPairMiddle + replacement +
+              messages::kShowPairEnd);
+    PrintLine(messages::kConfirmLine);
+    if (IsCancelKey(WaitForKey())) {
+      PrintLine(messages::kCancelledLine);
+    } else {
+      ++slot;
+    }
+  }
+  if (slot == 0) {
+    EndRun();
+  }
+  LastPair = slot - 1;
+  SavePairs();
+}
+
+void SavePairs() {
+  platform::OpenOutput(kOutputFile, kPairFileName);
+  for (int i = 0; i <= LastPair; ++i) {
+    WriteLine(kOutputFile, SavedForm(PairTable.SearchTexts[i]));
+    WriteLine(kOutputFile, SavedForm(PairTable.ReplacementTexts[i]));
+  }
+  WriteLine(kOutputFile, "");
+  WriteLine(kOutputFile, "");
+  platform::Close(kOutputFile);
+}
+
+void LoadPairs() {
+  PrintLine(PairFileName + messages::kLoadingSuffix);
+  platform::OpenInput(kInputFile, PairFileName);
+  long count = 0;
+  while (!AtFileEnd(kInputFile)) {
+    ReadField(kInputFile);
+    if (AtFileEnd(kInputFile)) {
+      break;
+    }
+    ReadField(kInputFile);
+    ++count;
+  }
+  platform::Close(kInputFile);
+  if (count > kMostFilePairs) {
+    platform::Raise(platform::kSubscriptOutOfRange);
+  }
+  MakeTable(count + 1);
+
+  platform::OpenInput(kInputFile, PairFileName);
+  int slot = 0;
+  while (!AtFileEnd(kInputFile)) {
+    PairTable.SearchTexts[slot] = ReadField(kInputFile);
+    if (shiftjis::TrimRight(PairTable.SearchTexts[slot]).empty() ||
+        AtFileEnd(kInputFile)) {
+      break;
+    }
+    PairTable.ReplacementTexts[slot] = ReadField(kInputFile);
+    if (shiftjis::TrimRight(PairTable.ReplacementTexts[slot]).empty()) {
+      break;
+    }
+    ++slot;
+  }
+  platform::Close(kInputFile);
+  if (slot == 0) {
+    EndRun();
+  }
+  LastPair = slot - 1;
+}
+
+}  // namespace utility

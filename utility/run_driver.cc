@@ -1,1 +1,102 @@
-// placeholder
+#include "utility/run_driver.h"
+
+#include <new>
+
+#include "platform/command_interpreter.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file_services.h"
+#include "toolbox/split_command_line.h"
+#include "utility/commit.h"
+#include "utility/error_report.h"
+#include "utility/line_pass.h"
+#include "utility/pairs.h"
+#include "utility/run_values.h"
+
+namespace utility {
+namespace {
+
+using shiftjis::Text;
+
+constexpr char kSwitchMarker = '\x1B';
+
+// Thrown by EndRun to leave every phase at once; not an error.
+struct RunEnded {};
+
+void RunPhases() {
+  platform::SetWorkFileNames(
+      {kTemporaryFileName, kBackupFileName, kPairFileName});
+  int target_word = 0;
+  int pair_file_word = 0;
+  int restore_word = 0;
+  Text words[4];
+  platform::ClearScreen();
+  for (int n = 1; n <= 3; ++n) {
+    words[n] = toolbox::SplitCommandLine(n);
+    if (!words[n].empty() && words[n][0] == kSwitchMarker) {
+      char letter = words[n].size() > 1 ? words[n][1] : '\0';
+      if (letter == 'F') {
+        pair_file_word = n;
+      } else if (letter == 'B') {
+        restore_word = n;
+      }
+    } else if (!shiftjis::TrimRight(words[n]).empty()) {
+      target_word = n;
+      TargetName = words[n];
+    }
+  }
+  if (target_word == 0) {
+    EndRun();
+  }
+  if (restore_word != 0) {
+    RestoreBackup();
+  }
+  if (pair_file_word != 0) {
+    const Text& word = words[pair_file_word];
+    PairFileName = word.size() > 2 ? word.substr(2) : Text(kPairFileName);
+    LoadPairs();
+  } else {
+    EnterPairs();
+  }
+  RunLinePass();
+  CommitResult();
+}
+
+}  // namespace
+
+void ResetRunValues() {
+  TargetName.clear();
+  PairFileName.clear();
+  PairTable = PairLists();
+  LastPair = -1;
+}
+
+void EndRun() {
+  platform::CloseAllFiles();
+  throw RunEnded();
+}
+
+int Run() {
+  ResetRunValues();
+  int number = 0;
+  try {
+    RunPhases();
+  } catch (const RunEnded&) {
+    platform::Console().Flush();
+    return 0;
+  } catch (const platform::Error& error) {
+    number = error.number();
+  } catch (const std::bad_alloc&) {
+    number = platform::kOutOfTextSpace;
+  }
+  // The trap: the report never returns to the failed step.
+  try {
+    return ErrorReport(number);
+  } catch (const platform::Error& error) {
+    return LastResortReport(error.number());
+  } catch (const std::bad_alloc&) {
+    return LastResortReport(platform::kOutOfTextSpace);
+  }
+}
+
+}  // namespace utility

@@ -1,0 +1,28 @@
+#ifndef UTILITY_COMMIT_H_
+#define UTILITY_COMMIT_H_
+
+#include <vector>
+
+#include "shiftjis/text.h"
+
+namespace utility {
+
+// Runs one command through the command interpreter: the words joined by
+// blanks make the command line ("/C", a blank, the line and a CR form its
+// tail), which may hold at most 124 bytes (5 otherwise, before anything
+// runs). Gives the command's result: 0, or the number of what failed.
+int RunCommand(const std::vector<shiftjis::Text>& words);
+
+// Copies the target to "OKIKAERU.ORG", then "OKIKAERU.$$$" over the target,
+// deletes "OKIKAERU.$$$" and ends the run. A failed copy raises its number:
+// after a failed backup the target is not replaced, and after a failed
+// commit "OKIKAERU.$$$" stays, since it holds the only rewritten text.
+void CommitResult();
+
+// Copies "OKIKAERU.ORG" back over the target and ends the run. A copy that
+// fails shows its message and the run ends normally.
+void RestoreBackup();
+
+}  // namespace utility
+
+#endif  // UTILITY_COMMIT_H_

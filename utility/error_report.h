@@ -1,0 +1,32 @@
+#ifndef UTILITY_ERROR_REPORT_H_
+#define UTILITY_ERROR_REPORT_H_
+
+#include <string>
+
+#include "shiftjis/text.h"
+
+namespace utility {
+
+// The utility's number format: a blank where a minus sign would stand, the
+// digits, one blank. NumberText(53) is " 53 ", NumberText(-5) is "-5 ".
+shiftjis::Text NumberText(long number);
+
+// Reads an answer the way the console's number input does: blanks around an
+// optional sign, digits, a decimal point and an exponent. Empty is 0. Gives
+// false for anything else; sets `overflow` when the value is beyond single
+// precision.
+bool ParseNumber(const shiftjis::Text& answer, float& value, bool& overflow);
+
+// The report: the error's number, the target's name, the acknowledgement
+// prompt; then every file is closed. Returns the exit status, the error's
+// number. An error raised while it runs goes on to the caller.
+int ErrorReport(int number);
+
+// The report of an error that the trap could not take: the message text,
+// where it happened; every file closed. Returns the exit status. Raises
+// nothing.
+int LastResortReport(int number);
+
+}  // namespace utility
+
+#endif  // UTILITY_ERROR_REPORT_H_

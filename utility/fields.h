@@ -1,0 +1,31 @@
+#ifndef UTILITY_FIELDS_H_
+#define UTILITY_FIELDS_H_
+
+// Field input and line output. A field is cut at commas outside double
+// quotes and at line ends; quotes and outer blanks are removed.
+
+#include "shiftjis/text.h"
+
+namespace utility {
+
+// True when the next byte of input file `file` would be its end (physical
+// end or 0x1A). Reads nothing.
+bool AtFileEnd(int file);
+
+// The next field of input file `file`. Raises 62 when only spaces are left
+// before the end, 5 when the field would pass 32,767 bytes.
+//   a,b CR LF     gives "a", then "b"
+//   "a,b" CR LF   gives "a,b"
+shiftjis::Text ReadField(int file);
+
+// Shows `prompt` and "? ", reads one console line and gives its one field;
+// asks again after "再入力してください" while the line has a comma outside
+// quotes or text after a closing quote. Blanks only, or closed input: "".
+shiftjis::Text PromptField(const shiftjis::Text& prompt);
+
+// Appends the text and CR LF to output file `file`.
+void WriteLine(int file, const shiftjis::Text& text);
+
+}  // namespace utility
+
+#endif  // UTILITY_FIELDS_H_

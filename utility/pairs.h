@@ -1,0 +1,28 @@
+#ifndef UTILITY_PAIRS_H_
+#define UTILITY_PAIRS_H_
+
+#include "shiftjis/text.h"
+
+namespace utility {
+
+// Console entry of up to 20 pairs, each shown back and accepted or
+// cancelled (N, n or ﾐ) with one key; saves them with SavePairs and sets
+// LastPair. Ends the run when no pair is accepted.
+void EnterPairs();
+
+// Writes pairs 0 to LastPair and the terminating pair (two empty lines) to
+// "OKIKAERU.PRS". A text that would not read back as typed (a comma, outer
+// blanks, a leading double quote) is written between double quotes.
+void SavePairs();
+
+// Reads the pairs from PairFileName in two passes and sets LastPair. Ends
+// the run when there is none. Raises 53/76 for a missing file, 62 for a
+// file that ends in spaces, 9 past 16,383 pairs.
+void LoadPairs();
+
+// The line SavePairs writes for `text`.
+shiftjis::Text SavedForm(const shiftjis::Text& text);
+
+}  // namespace utility
+
+#endif  // UTILITY_PAIRS_H_
