@@ -1,0 +1,43 @@
+#ifndef TESTS_UTILITY_OKIKAERU_FIXTURE_H_
+#define TESTS_UTILITY_OKIKAERU_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/posix/run_program.h"
+#include "tests/support/sjis.h"
+#include "tests/support/temp_dir.h"
+
+namespace okikaeru_test {
+
+using test_support::Sjis;
+using test_support::Utf8;
+
+// The built okikaeru run in a fresh directory, in stream mode.
+class Okikaeru : public ::testing::Test {
+ protected:
+  test_support::ProgramResult Run(const std::vector<std::string>& args,
+                                  const std::string& input = "");
+  void Put(const std::string& name, const std::string& bytes);
+  std::string Get(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  std::string Path(const std::string& name) const { return dir_->File(name); }
+  // Starts again in a new empty directory (one per case of a table).
+  void Fresh() { dir_ = std::make_unique<test_support::TempDir>(); }
+
+  std::unique_ptr<test_support::TempDir> dir_ =
+      std::make_unique<test_support::TempDir>();
+};
+
+// The report lines of error `number` for target `name` (UTF-8 output).
+std::string ReportOf(int number, const std::string& name);
+
+// A pair file of the given Shift JIS texts, ended by two empty lines.
+std::string PairFile(const std::vector<std::string>& texts);
+
+}  // namespace okikaeru_test
+
+#endif  // TESTS_UTILITY_OKIKAERU_FIXTURE_H_

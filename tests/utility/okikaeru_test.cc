@@ -1,0 +1,300 @@
+// The utility's start: command line, pairs at the console or from a file,
+// and the error report, run end to end.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/utility/okikaeru_fixture.h"
+
+namespace okikaeru_test {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kOpening =
+    "リターンのみの入力で置換を開始します。\n"
+    "置き換えは２０組までです。さてと、はじめましょう。\n";
+const std::string kSearchPrompt = "検索するのは、:? \n";
+const std::string kReplacementPrompt = "置換後は‥‥　:? \n";
+const std::string kConfirm =
+    "訂正したい時は‥<N>を‥O.K ならその他のキーを押してね。\n";
+
+std::string Shown(const std::string& search, const std::string& replacement) {
+  return "<" + search + "> を <" + replacement + ">に置換します。\n" + kConfirm;
+}
+
+TEST_F(Okikaeru, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string changed;   // the file that must end up changed, or ""
+    std::string contents;  // what it must hold
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{"/B"}, "", ""},
+      {{"/Fpairs", "a.txt", "b.txt"}, "b.txt", "X\r\n"},
+      {{"/B", "a.txt", "/Fpairs"}, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      {{"/F", "a.txt"}, "a.txt", "P\r\n"},
+      {{"/F", "pairs", "a.txt"}, "a.txt", "P\r\n"},
+      {{"-fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      {{"-b", "a.txt"}, "a.txt", "restored\r\n"},
+      {{"/b", "a.txt"}, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "y", "b.txt", "a.txt"}, "b.txt", "X\r\n"},
+      {{"/Fnope", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      // The hyphen is a switch character: target MY, pair file ILE.TXT.
+      {{"my-file.txt"}, "my", "X\r\n"},
+      {{"/S", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Fresh();
+    for (const char* name : {"a.txt", "b.txt", "my"}) {
+      Put(name, "a\r\n");
+    }
+    Put("pairs", PairFile({"a", "X"}));
+    Put("ile.txt", PairFile({"a", "X"}));
+    Put("OKIKAERU.PRS", PairFile({"a", "P"}));
+    Put("OKIKAERU.ORG", "restored\r\n");
+    auto result = Run(c.args);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* name : {"a.txt", "b.txt", "my"}) {
+      EXPECT_EQ(Get(name), name == c.changed ? c.contents : "a\r\n") << name;
+    }
+    if (c.changed.empty()) {
+      EXPECT_EQ(result.output, "");
+    }
+  }
+}
+
+TEST_F(Okikaeru, IgnoredSwitchStillEntersPairsAtTheConsole) {
+  Put("a.txt", "a\r\n");
+  auto result = Run({"a.txt", "/X"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kOpening + kSearchPrompt);
+  EXPECT_FALSE(Has("OKIKAERU.PRS"));
+  EXPECT_EQ(Get("a.txt"), "a\r\n");
+}
+
+TEST_F(Okikaeru, PairFiles) {
+  struct Case {
+    std::string name;
+    std::string pair_file;
+    std::string target_after;  // of a target holding "abc\r\n"
+  };
+  const Case cases[] = {
+      {"hand-made, three lines", "a\r\nb\r\nc\r\n", "bbc\r\n"},
+      {"two lines, no terminator", "a\r\nb\r\n", "bbc\r\n"},
+      {"fields on one line", "a,x,c,y\r\n", "xby\r\n"},
+      {"empty", "", "abc\r\n"},
+      {"blank first line", "   \r\na\r\nb\r\n", "abc\r\n"},
+      {"blank replacement ends the list", "c\r\ny\r\na\r\n  \r\nb\r\nz\r\n",
+       "aby\r\n"},
+      {"quoted blanks and comma", "\"b\"\r\n\" ,\"\r\n", "a ,c\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("t.txt", "abc\r\n");
+    Put("p.prs", c.pair_file);
+    auto result = Run({"/Fp.prs", "t.txt"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Get("t.txt"), c.target_after);
+    EXPECT_EQ(result.output.rfind("P.PRSに依って変更します。”\n", 0), 0u)
+        << result.output;
+  }
+}
+
+TEST_F(Okikaeru, ErrorReports) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int number;
+    std::string filename;
+  };
+  const Case cases[] = {
+      {"missing pair file", {"/Fnope.prs", "t.txt"}, 53, "T.TXT"},
+      {"missing directory", {"/Fnodir\\p.prs", "t.txt"}, 76, "T.TXT"},
+      {"spaces after the last line end",
+       {"/Fspaces.prs", "t.txt"},
+       62,
+       "T.TXT"},
+      {"missing target", {"/Fp.prs", "none.txt"}, 53, "NONE.TXT"},
+      {"target in a missing directory",
+       {"/Fp.prs", "nodir/t.txt"},
+       76,
+       "NODIR/T.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("t.txt", "abc\r\n");
+    Put("p.prs", PairFile({"a", "b"}));
+    Put("spaces.prs", "a\r\nb\r\n   ");
+    auto result = Run(c.args);
+    EXPECT_EQ(result.status, c.number);
+    EXPECT_THAT(result.output, HasSubstr("に依って変更します。”\n" +
+                                         ReportOf(c.number, c.filename)));
+    EXPECT_EQ(Get("t.txt"), "abc\r\n");
+    EXPECT_FALSE(Has("OKIKAERU.$$$"));
+  }
+}
+
+TEST_F(Okikaeru, AcknowledgementIsReadAsANumber) {
+  Put("t.txt", "x");
+  auto result = Run({"/Fnope", "t.txt"}, "abc\n1e99\n12\n");
+  EXPECT_EQ(result.status, 53);
+  EXPECT_THAT(result.output,
+              HasSubstr("ｴﾗｰ ﾃﾞｽ｡OK? \n再入力してください\n"
+                        "ｴﾗｰ ﾃﾞｽ｡OK? \n"
+                        "計算結果がオーバーフローしました(ERR=6)\n"
+                        "再入力してください\nｴﾗｰ ﾃﾞｽ｡OK? \n"));
+  EXPECT_TRUE(result.output.ends_with("ｴﾗｰ ﾃﾞｽ｡OK? \n"));
+}
+
+TEST_F(Okikaeru, ConsoleEntryWithCancelsSavesThePairs) {
+  Put("doc.txt", Sjis("猫とcat\r\n"));
+  // Cancelled with n, N and ﾐ, then accepted with y.
+  auto result = Run({"doc.txt"},
+                    "猫\n犬\nn\n猫\n犬\nN\n猫\n犬\nﾐ\n猫\n犬\ny\n"
+                    "\"a,b\"\n  \ny\n\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string cancelled = "今のはキャンセル！したよ。\n";
+  std::string pair = kSearchPrompt + kReplacementPrompt + Shown("猫", "犬");
+  EXPECT_EQ(result.output.rfind(kOpening + pair + cancelled + pair + cancelled +
+                                    pair + cancelled + pair + kSearchPrompt +
+                                    kReplacementPrompt + Shown("a,b", "") +
+                                    kSearchPrompt,
+                                0),
+            0u)
+      << result.output;
+  // Japanese typed in UTF-8 is saved in Shift JIS; the comma is quoted.
+  EXPECT_EQ(Get("OKIKAERU.PRS"), Sjis("猫\r\n犬\r\n\"a,b\"\r\n\r\n\r\n\r\n"));
+  EXPECT_EQ(Get("doc.txt"), Sjis("犬とcat\r\n"));
+  EXPECT_EQ(Get("OKIKAERU.ORG"), Sjis("猫とcat\r\n"));
+}
+
+TEST_F(Okikaeru, RefusedCommaIsAskedAgain) {
+  Put("doc.txt", "a,b\r\n");
+  auto result = Run({"doc.txt"}, "a,b\n\"a,b\"\nc\ny\n\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.output,
+              HasSubstr(kOpening + "検索するのは、:? \n再入力してください\n" +
+                        kSearchPrompt + kReplacementPrompt));
+  EXPECT_EQ(Get("doc.txt"), "c\r\n");
+}
+
+TEST_F(Okikaeru, NoPairAtTheConsoleTouchesNothing) {
+  for (const std::string input : {"", "\n", "   \n"}) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    Fresh();
+    Put("doc.txt", "a\r\n");
+    auto result = Run({"doc.txt"}, input);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, kOpening + kSearchPrompt);
+    EXPECT_FALSE(Has("OKIKAERU.PRS"));
+    EXPECT_FALSE(Has("OKIKAERU.$$$"));
+  }
+}
+
+TEST_F(Okikaeru, TwentyPairsEndTheEntry) {
+  Put("doc.txt", "x\r\n");
+  std::string input;
+  for (int i = 0; i < 21; ++i) {
+    input += "s" + std::to_string(i) + "\nr\ny\n";
+  }
+  auto result = Run({"doc.txt"}, input);
+  EXPECT_EQ(result.status, 0);
+  std::string saved = Get("OKIKAERU.PRS");
+  int lines = 0;
+  for (std::size_t at = saved.find("\r\n"); at != std::string::npos;
+       at = saved.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 42);
+  EXPECT_TRUE(saved.ends_with("s19\r\nr\r\n\r\n\r\n"));
+  EXPECT_EQ(result.output.find("s20"), std::string::npos);
+}
+
+TEST_F(Okikaeru, SavedPairsReadBackAsTyped) {
+  Put("doc.txt", "a b, c\r\n");
+  auto first = Run({"doc.txt"}, "\" b\"\n\"x,\"\ny\n\n");
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(Get("doc.txt"), "ax,, c\r\n");
+  Put("doc.txt", "a b, c\r\n");
+  auto second = Run({"/F", "doc.txt"});
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(Get("doc.txt"), "ax,, c\r\n");
+}
+
+TEST_F(Okikaeru, NamesInJapaneseAndInAnyCase) {
+  Put("文書.txt", Sjis("吾輩は猫である\r\n"));
+  Put("p.prs", Sjis("猫\r\n犬\r\n"));
+  auto result = Run({"/Fp.prs", "文書.txt"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(Get("文書.txt"), Sjis("吾輩は犬である\r\n"));
+
+  Put("lower.txt", "a\r\n");
+  result = Run({"/Fp.prs", "LOWER.TXT"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(Has("lower.txt"));
+  EXPECT_FALSE(Has("LOWER.TXT"));
+}
+
+TEST_F(Okikaeru, NeverWritesThroughALinkAtThePairFile) {
+  Put("victim", "keep\r\n");
+  ASSERT_EQ(symlink("victim", Path("OKIKAERU.PRS").c_str()), 0);
+  Put("doc.txt", "a\r\n");
+  auto result = Run({"doc.txt"}, "a\nb\ny\n\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Get("victim"), "keep\r\n");
+  EXPECT_EQ(Get("OKIKAERU.PRS"), "a\r\nb\r\n\r\n\r\n");
+}
+
+// A small tmpfs of our own, for a full disk.
+class FullDisk : public Okikaeru {
+ protected:
+  void SetUp() override {
+    disk_ = Path("disk");
+    ASSERT_EQ(mkdir(disk_.c_str(), 0755), 0);
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) {
+      umount2(disk_.c_str(), MNT_DETACH);
+    }
+  }
+  test_support::ProgramResult RunOnDisk(const std::vector<std::string>& args,
+                                        const std::string& input = "") {
+    std::vector<std::string> argv = {OKIKAERU_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::RunProgram(argv, input, disk_);
+  }
+  std::string disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, SavingPairsGives61) {
+  test_support::WriteFileBytes(disk_ + "/filler", std::string(12 * 1024, 'f'));
+  test_support::WriteFileBytes(disk_ + "/doc.txt", "a\r\n");
+  std::string input;
+  std::string long_text(1000, 'z');
+  for (int i = 0; i < 10; ++i) {
+    input += long_text + "\n" + long_text + "\ny\n";
+  }
+  auto result = RunOnDisk({"doc.txt"}, input);
+  EXPECT_EQ(result.status, 61);
+  EXPECT_THAT(result.output, HasSubstr(ReportOf(61, "DOC.TXT")));
+  EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/doc.txt"), "a\r\n");
+}
+
+}  // namespace
+}  // namespace okikaeru_test
