@@ -28,8 +28,11 @@ void CheckLength(std::size_t length) {
 
 Text ThroughAllPairs(Text text) {
   for (int k = 0; k <= LastPair; ++k) {
-    text = ReplaceAll(text, PairTable.SearchTexts[k],
-                      PairTable.ReplacementTexts[k]);
+    // Most pairs do not occur in a given line; spare them the copy.
+    if (text.find(PairTable.SearchTexts[k]) != Text::npos) {
+      text = ReplaceAll(text, PairTable.SearchTexts[k],
+                        PairTable.ReplacementTexts[k]);
+    }
   }
   return text;
 }

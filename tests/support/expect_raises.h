@@ -7,17 +7,17 @@
 
 // Expects `statement` to raise the system error `number`, and tells a wrong
 // number, another exception type and no exception apart.
-#define EXPECT_RAISES(statement, number)                                   \
-  do {                                                                     \
-    try {                                                                  \
-      statement;                                                           \
+#define EXPECT_RAISES(statement, number)                                    \
+  do {                                                                      \
+    try {                                                                   \
+      statement;                                                            \
       ADD_FAILURE() << #statement " raised nothing; expected " << (number); \
-    } catch (const ::platform::Error& raised_error) {                      \
-      EXPECT_EQ(raised_error.number(), (number)) << #statement;            \
-    } catch (...) {                                                        \
-      ADD_FAILURE() << #statement " threw another type; expected "         \
-                    << (number);                                           \
-    }                                                                      \
+    } catch (const ::platform::Error& raised_error) {                       \
+      EXPECT_EQ(raised_error.number(), (number)) << #statement;             \
+    } catch (...) {                                                         \
+      ADD_FAILURE() << #statement " threw another type; expected "          \
+                    << (number);                                            \
+    }                                                                       \
   } while (0)
 
 #endif  // TESTS_SUPPORT_EXPECT_RAISES_H_
