@@ -7,7 +7,9 @@
 // each component is found case-blind (an exact match first). Failures raise
 // the system's numbers: 53 no such file, 76 no such directory, 61 disk full,
 // 64 a refused name, 67 cannot create, 70 read-only or locked, 75 access
-// denied or a directory, 57 an I/O fault.
+// denied or a directory, 57 an I/O fault. A file number outside 1 to 15, a
+// number that is already open (opening), or one not open for the operation
+// (reading, writing) raises 5.
 
 #include <cstddef>
 #include <string>
@@ -16,11 +18,16 @@
 namespace platform {
 
 // Opens an existing file for reading. Its input ends at the physical end or
-// at the first 0x1A byte, whichever comes first.
+// at the first 0x1A byte, whichever comes first. Raises 53 or 76 when it is
+// not there, 75 for a directory, 64 for an empty name.
 void OpenInput(int file, const std::string& name);
 
-// Creates a file for writing, or empties one that exists. A symbolic link
-// standing at the name is replaced by the new file, never written through.
+// Creates a file for writing, or empties one that exists. Whatever stands at
+// the name is unlinked and a new file made (mode 0666 less the umask), so an
+// existing file is never truncated in place: a symbolic link is replaced,
+// never written through, and another hard link keeps the old bytes. Raises
+// 75 for a directory, a device or a file the user may not write, 70 on a
+// read-only file system, 76 when the directory part is missing.
 void OpenOutput(int file, const std::string& name);
 
 // True when the next byte of an input file would be its end. Reads nothing.
@@ -30,7 +37,7 @@ bool AtEnd(int file);
 int ReadByte(int file);
 
 // Puts the byte last read back; it becomes the next byte read. One byte of
-// look-ahead only.
+// look-ahead only: raises 5 when no byte was read since the last PutBack.
 void PutBack(int file);
 
 // The buffered input from the next byte on: at least `at_least` bytes unless
@@ -38,20 +45,25 @@ void PutBack(int file);
 // view stays valid until the next call on the file.
 std::string_view PeekInput(int file, std::size_t at_least);
 
-// Skips `count` bytes of the view PeekInput gave.
+// Skips `count` bytes of the view PeekInput gave (5 when it holds fewer).
+// The last byte skipped can be put back.
 void ConsumeInput(int file, std::size_t count);
 
-// Appends bytes to an output file (buffered).
+// Appends bytes to an output file (buffered; 61 when the disk is full). A
+// part that failed is dropped, so closing does not raise its error again.
 void Write(int file, std::string_view bytes);
 
-// Closes one file, writing out what is buffered.
+// Closes one file, writing out what is buffered (61 when the disk fills
+// then). The file is closed even when that fails. A number not open: nothing.
 void Close(int file);
 
 // Closes every open file, writing out what is buffered. Every file is
 // closed even when one fails; the first failure is raised afterwards.
 void CloseAllFiles();
 
-// Deletes a file by name: 53 when it is not there, 75 when it cannot be.
+// Deletes exactly the named file (no wildcards; a symbolic link itself):
+// 53 or 76 when it is not there, 75 when it cannot be (a directory, a
+// read-only file, no permission), 70 on a read-only file system.
 void DeleteFile(const std::string& name);
 
 // The name as the host file system knows it: converted from Shift JIS,

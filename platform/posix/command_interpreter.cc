@@ -1,1 +1,496 @@
-// placeholder
+#include "platform/command_interpreter.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/errno_map.h"
+
+namespace platform {
+namespace {
+
+// The console's texts are Shift JIS.
+// clang-format off
+//         1 個のファイルをコピーしました
+constexpr char kCopiedOneText[] = "        1 \x8C\xC2\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+//         0 個のファイルをコピーしました
+constexpr char kCopiedNoneText[] = "        0 \x8C\xC2\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// ファイルが見つかりません - 
+constexpr char kFileNotFoundText[] = "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1 - ";
+// パスが見つかりません - 
+constexpr char kPathNotFoundText[] = "\x83p\x83X\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1 - ";
+// ディスクが一杯です
+constexpr char kDiskFullText[] = "\x83" "f\x83" "B\x83X\x83N\x82\xAA\x88\xEA\x94t\x82\xC5\x82\xB7";
+// 書き込み禁止です
+constexpr char kWriteProtectedText[] = "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x8B\xD6\x8E~\x82\xC5\x82\xB7";
+// アクセスが拒否されました
+constexpr char kAccessDeniedText[] = "\x83" "A\x83N\x83Z\x83X\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// ファイル名が無効です
+constexpr char kBadNameText[] = "\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xAA\x96\xB3\x8C\xF8\x82\xC5\x82\xB7";
+// ファイルを作成できません
+constexpr char kCannotCreateText[] = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// 入出力エラーです
+constexpr char kDeviceIoText[] = "\x93\xFC\x8Fo\x97\xCD\x83G\x83\x89\x81[\x82\xC5\x82\xB7";
+// デバイスが準備されていません
+constexpr char kNoDeviceText[] = "\x83" "f\x83o\x83" "C\x83X\x82\xAA\x8F\x80\x94\xF5\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";
+// ドライブの準備ができていません
+constexpr char kNotReadyText[] = "\x83h\x83\x89\x83" "C\x83u\x82\xCC\x8F\x80\x94\xF5\x82\xAA\x82\xC5\x82\xAB\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";
+// ディスクが異常です
+constexpr char kBadMediumText[] = "\x83" "f\x83" "B\x83X\x83N\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7";
+// メモリが足りません
+constexpr char kNoMemoryText[] = "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// ファイルをそれ自身にコピーすることはできません
+constexpr char kOntoItselfText[] = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x82\xBB\x82\xEA\x8E\xA9\x90g\x82\xC9\x83R\x83s\x81[\x82\xB7\x82\xE9\x82\xB1\x82\xC6\x82\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// コマンドまたはファイル名が違います
+constexpr char kBadCommandText[] = "\x83R\x83}\x83\x93\x83h\x82\xDC\x82\xBD\x82\xCD\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7";
+// 必要なパラメータがありません
+constexpr char kMissingParameterText[] = "\x95K\x97v\x82\xC8\x83p\x83\x89\x83\x81\x81[\x83^\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// パラメータの数が多すぎます
+constexpr char kTooManyParametersText[] = "\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCC\x90\x94\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
+// clang-format on
+
+constexpr std::size_t kRangeChunk = std::size_t{1} << 30;
+constexpr std::size_t kFallbackBuffer = std::size_t{1} << 20;
+constexpr int kMaxLinkHops = 40;
+
+std::vector<std::string>& WorkFileNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+bool IsWorkFile(const std::string& name) {
+  for (const std::string& work : WorkFileNames()) {
+    if (posix::SameDosName(name, work)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How a copy ended: 0, or the error number and the line that tells why.
+struct Outcome {
+  int number = 0;
+  std::string message;
+};
+
+Outcome Failure(int number, const std::string& name) {
+  const char* text;
+  switch (number) {
+  case kFileNotFound:
+    return {number, kFileNotFoundText + name};
+  case kPathNotFound:
+    return {number, kPathNotFoundText + name};
+  case kDiskFull:
+    text = kDiskFullText;
+    break;
+  case kWriteProtected:
+    text = kWriteProtectedText;
+    break;
+  case kPathFileAccess:
+    text = kAccessDeniedText;
+    break;
+  case kBadFileName:
+    text = kBadNameText;
+    break;
+  case kTooManyFiles:
+    text = kCannotCreateText;
+    break;
+  case kDeviceUnavailable:
+    text = kNoDeviceText;
+    break;
+  case kDiskNotReady:
+    text = kNotReadyText;
+    break;
+  case kDiskMediaError:
+    text = kBadMediumText;
+    break;
+  case kOutOfMemory:
+    text = kNoMemoryText;
+    break;
+  default:
+    text = kDeviceIoText;
+    break;
+  }
+  return {number, text};
+}
+
+Outcome NameFailure(int errno_value, const std::string& host_path,
+                    const std::string& name) {
+  return Failure(posix::ErrorNumberForName(errno_value, host_path), name);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    fd_ = fd;
+  }
+  // Closes now; gives 0 or the errno value. Linux releases the descriptor
+  // even when close reports EINTR.
+  int Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 && close(fd) != 0 && errno != EINTR ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The temporary file beside the destination; removed unless renamed.
+class TemporaryName {
+ public:
+  ~TemporaryName() {
+    if (!path_.empty()) {
+      unlink(path_.c_str());
+    }
+  }
+  void Set(const std::string& path) { path_ = path; }
+  const std::string& path() const { return path_; }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string CandidateName(const std::string& dir, int attempt) {
+  static unsigned counter = 0;
+  return Join(dir, ".okikaeru-" + std::to_string(getpid()) + "-" +
+                       std::to_string(++counter) + "-" +
+                       std::to_string(attempt) + ".tmp");
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file a chain of symbolic links ends at (the last name, existing or
+// not). Gives 0 or an errno value.
+int FollowLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        return errno;
+      }
+      *target = current;
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *target = current;
+      return 0;
+    }
+    std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
+    ssize_t length = readlink(current.c_str(), link.data(), link.size());
+    if (length < 0) {
+      return errno;
+    }
+    link.resize(static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : Join(DirectoryOf(current), link);
+  }
+  return ELOOP;
+}
+
+// Creates a fresh file beside the destination. Gives 0 or an errno value.
+int CreateBeside(const std::string& dir, TemporaryName& temporary,
+                 Descriptor& out) {
+  for (int attempt = 0;; ++attempt) {
+    std::string path = CandidateName(dir, attempt);
+    int fd = open(path.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      temporary.Set(path);
+      out.reset(fd);
+      return 0;
+    }
+    if (errno != EEXIST && errno != EINTR) {
+      return errno;
+    }
+    if (attempt >= 100) {
+      return EEXIST;
+    }
+  }
+}
+
+// Hands the source's data over by a second name beside the destination.
+// False when the file system will not link (another file system, no hard
+// links); the data is copied then.
+bool LinkBeside(const std::string& source, const std::string& dir,
+                TemporaryName& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = CandidateName(dir, attempt);
+    if (link(source.c_str(), path.c_str()) == 0) {
+      temporary.Set(path);
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
+}
+
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (put == 0) {
+      return ENOSPC;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int CopyByReadWrite(int in, int out) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kFallbackBuffer);
+  for (;;) {
+    ssize_t got = read(in, buffer.get(), kFallbackBuffer);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (got == 0) {
+      return 0;
+    }
+    if (int error =
+            WriteAll(out, buffer.get(), static_cast<std::size_t>(got))) {
+      return error;
+    }
+  }
+}
+
+// Copies every byte (a binary copy: a 0x1A byte is data here) without
+// passing it through the program: a reflink where the file system shares
+// extents, else an in-kernel copy, else read and write. Gives 0 or an errno
+// value.
+int CopyData(int in, int out) {
+  if (ioctl(out, FICLONE, in) == 0) {
+    return 0;
+  }
+  for (bool first = true;; first = false) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kRangeChunk, 0);
+    if (copied > 0) {
+      continue;
+    }
+    if (copied == 0) {
+      // Some pseudo-files report 0 at once whatever they hold.
+      return first ? CopyByReadWrite(in, out) : 0;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+        errno == EOPNOTSUPP || errno == EBADF || errno == EPERM ||
+        errno == ETXTBSY) {
+      return CopyByReadWrite(in, out);
+    }
+    return errno;
+  }
+}
+
+// Gives the new file the old one's owner (where we may) and mode. A file
+// system without Unix permissions (FAT) refuses both; that does not fail
+// the copy.
+void CopyOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
+  if (old != nullptr &&
+      (old->st_uid != geteuid() || old->st_gid != getegid())) {
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Not ours to give away: the file keeps our ownership.
+    }
+  }
+  if (fchmod(fd, mode) != 0) {
+    // See above.
+  }
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+Outcome Copy(const std::string& source, const std::string& destination) {
+  if (!posix::IsAcceptableName(source)) {
+    return Failure(kBadFileName, source);
+  }
+  if (!posix::IsAcceptableName(destination)) {
+    return Failure(kBadFileName, destination);
+  }
+  const std::string from = posix::ResolveHostPath(source);
+  Descriptor in;
+  do {
+    in.reset(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  } while (in.get() < 0 && errno == EINTR);
+  if (in.get() < 0) {
+    return NameFailure(errno, from, source);
+  }
+  struct stat from_st;
+  if (fstat(in.get(), &from_st) != 0) {
+    return NameFailure(errno, from, source);
+  }
+  if (S_ISDIR(from_st.st_mode)) {
+    return Failure(kPathFileAccess, source);
+  }
+
+  // A symbolic link at a work file's name is replaced, never followed: the
+  // program writes those names in the current directory whatever they are.
+  const bool replace_link = IsWorkFile(destination);
+  std::string to = posix::ResolveHostPath(destination);
+  struct stat st;
+  if ((replace_link ? lstat(to.c_str(), &st) : stat(to.c_str(), &st)) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    // As MS-DOS does: a directory as the destination receives the file.
+    to = Join(to, posix::MatchEntry(to, BaseOf(from)));
+  }
+  std::string target = to;
+  if (!replace_link) {
+    if (int error = FollowLinks(to, &target)) {
+      return NameFailure(error, to, destination);
+    }
+  }
+  struct stat target_st;
+  const bool exists = lstat(target.c_str(), &target_st) == 0;
+  if (!exists && errno != ENOENT) {
+    return NameFailure(errno, target, destination);
+  }
+  const bool replaces_file = exists && S_ISREG(target_st.st_mode);
+  if (exists && !replaces_file && !S_ISLNK(target_st.st_mode)) {
+    // A directory, a device or a pipe is never renamed over.
+    return Failure(kPathFileAccess, destination);
+  }
+  if (replaces_file) {
+    if (target_st.st_dev == from_st.st_dev &&
+        target_st.st_ino == from_st.st_ino) {
+      return {kArgumentOutOfRange, kOntoItselfText};
+    }
+    // MS-DOS does not overwrite a read-only file.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      return NameFailure(errno, target, destination);
+    }
+  }
+  const mode_t mode = replaces_file ? target_st.st_mode & 07777 : NewFileMode();
+  const std::string dir = DirectoryOf(target);
+
+  TemporaryName temporary;
+  Descriptor out;
+  int data_fd = -1;
+  // A work file is deleted right after it is copied from, so its data can
+  // change names instead of being copied: only when this is its one name
+  // (not a link to it, no other hard link).
+  struct stat from_lst;
+  if (IsWorkFile(source) && S_ISREG(from_st.st_mode) && from_st.st_nlink == 1 &&
+      lstat(from.c_str(), &from_lst) == 0 &&
+      from_lst.st_dev == from_st.st_dev && from_lst.st_ino == from_st.st_ino &&
+      LinkBeside(from, dir, temporary)) {
+    data_fd = in.get();
+  } else {
+    if (int error = CreateBeside(dir, temporary, out)) {
+      return NameFailure(error, Join(dir, BaseOf(target)), destination);
+    }
+    if (int error = CopyData(in.get(), out.get())) {
+      return Failure(posix::ErrorNumberFor(error), destination);
+    }
+    data_fd = out.get();
+  }
+  CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
+  if (fsync(data_fd) != 0) {
+    return Failure(posix::ErrorNumberFor(errno), destination);
+  }
+  if (int error = out.Close()) {
+    return Failure(posix::ErrorNumberFor(error), destination);
+  }
+  if (rename(temporary.path().c_str(), target.c_str()) != 0) {
+    return NameFailure(errno, target, destination);
+  }
+  temporary.Release();
+  SyncDirectory(dir);
+  return {};
+}
+
+void WriteLine(const std::string& text) {
+  WriteText(text);
+  WriteLineEnd();
+}
+
+}  // namespace
+
+int ExecuteCommand(const std::vector<std::string>& words) {
+  if (words.empty() || !posix::SameDosName(words[0], "COPY")) {
+    WriteLine(kBadCommandText);
+    return kArgumentOutOfRange;
+  }
+  Outcome outcome;
+  if (words.size() < 3) {
+    outcome = {kArgumentOutOfRange, kMissingParameterText};
+  } else if (words.size() > 3) {
+    outcome = {kArgumentOutOfRange, kTooManyParametersText};
+  } else {
+    outcome = Copy(words[1], words[2]);
+  }
+  if (outcome.number == 0) {
+    WriteLine(kCopiedOneText);
+    return 0;
+  }
+  WriteLine(outcome.message);
+  WriteLine(kCopiedNoneText);
+  return outcome.number;
+}
+
+void SetWorkFileNames(const std::vector<std::string>& names) {
+  WorkFileNames() = names;
+}
+
+}  // namespace platform

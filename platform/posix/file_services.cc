@@ -1,1 +1,308 @@
-// placeholder
+#include "platform/file_services.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/errno_map.h"
+
+namespace platform {
+namespace {
+
+constexpr int kFirstFile = 1;
+constexpr int kLastFile = 15;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// MS-DOS text files end at the first Ctrl-Z, whatever follows it.
+constexpr char kEndOfText = 0x1A;
+
+enum class Mode { kClosed, kInput, kOutput };
+
+struct OpenFile {
+  Mode mode = Mode::kClosed;
+  int fd = -1;
+  // Input: bytes [begin, end) are waiting; the byte before `begin` is kept
+  // for PutBack. Output: bytes [0, end) are waiting to be written.
+  std::unique_ptr<char[]> buffer;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
+  bool can_put_back = false;
+};
+
+OpenFile files[kLastFile + 1];
+
+OpenFile& Slot(int file) {
+  CheckRange(file >= kFirstFile && file <= kLastFile);
+  return files[file];
+}
+
+OpenFile& Opened(int file, Mode mode) {
+  OpenFile& slot = Slot(file);
+  CheckRange(slot.mode == mode);
+  return slot;
+}
+
+// Raises 64 for a name the file system cannot be given, else resolves it.
+std::string HostNameOf(const std::string& name) {
+  if (!posix::IsAcceptableName(name)) {
+    Raise(kBadFileName);
+  }
+  return posix::ResolveHostPath(name);
+}
+
+// Reads more input so that at least `wanted` bytes wait, unless the input
+// ends first. Gives 0 or an errno value.
+int Fill(OpenFile& slot, std::size_t wanted) {
+  if (slot.end - slot.begin >= wanted || slot.input_ended) {
+    return 0;
+  }
+  // Keep the byte before `begin`: PutBack may still need it.
+  std::size_t keep_from = slot.begin > 0 ? slot.begin - 1 : 0;
+  if (keep_from > 0) {
+    std::memmove(slot.buffer.get(), slot.buffer.get() + keep_from,
+                 slot.end - keep_from);
+    slot.begin -= keep_from;
+    slot.end -= keep_from;
+  }
+  const std::size_t capacity = kBufferSize + 1;
+  while (slot.end - slot.begin < wanted && !slot.input_ended) {
+    ssize_t got =
+        read(slot.fd, slot.buffer.get() + slot.end, capacity - slot.end);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (got == 0) {
+      slot.input_ended = true;
+      break;
+    }
+    const char* fresh = slot.buffer.get() + slot.end;
+    if (const void* stop = std::memchr(fresh, kEndOfText, got)) {
+      slot.end = static_cast<const char*>(stop) - slot.buffer.get();
+      slot.input_ended = true;
+      break;
+    }
+    slot.end += got;
+  }
+  return 0;
+}
+
+void FillOrRaise(OpenFile& slot, std::size_t wanted) {
+  if (int error = Fill(slot, wanted)) {
+    posix::RaiseSystemError(error);
+  }
+}
+
+// Writes all of `bytes`, across short writes and interruptions. Gives 0 or
+// an errno value.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (put == 0) {
+      return ENOSPC;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Writes out what waits. What could not be written is dropped: its failure
+// is raised once, and closing the file afterwards must not raise it again.
+int Flush(OpenFile& slot) {
+  int error = WriteAll(slot.fd, slot.buffer.get(), slot.end);
+  slot.end = 0;
+  return error;
+}
+
+// Closes a slot in every case; gives the first errno value met.
+int CloseSlot(OpenFile& slot) {
+  if (slot.mode == Mode::kClosed) {
+    return 0;
+  }
+  int error = slot.mode == Mode::kOutput ? Flush(slot) : 0;
+  // Linux releases the descriptor even when close reports EINTR.
+  if (close(slot.fd) != 0 && error == 0 && errno != EINTR) {
+    error = errno;
+  }
+  slot = OpenFile();
+  return error;
+}
+
+// Refuses to unlink what stands at a name unless it is a symbolic link or a
+// file the user may write. MS-DOS does not replace or delete a read-only
+// file, though a writable Linux directory would let us unlink it; and a
+// device node or a pipe is never removed.
+void CheckReplaceable(const struct stat& st, const std::string& host) {
+  if (S_ISLNK(st.st_mode)) {
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Raise(kPathFileAccess);
+  }
+  if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+}
+
+}  // namespace
+
+void OpenInput(int file, const std::string& name) {
+  OpenFile& slot = Opened(file, Mode::kClosed);
+  std::string host = HostNameOf(name);
+  int fd;
+  do {
+    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+  struct stat st;
+  int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    close(fd);
+    posix::RaiseSystemError(error, host);
+  }
+  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
+  slot.fd = fd;
+  slot.mode = Mode::kInput;
+}
+
+void OpenOutput(int file, const std::string& name) {
+  OpenFile& slot = Opened(file, Mode::kClosed);
+  std::string host = HostNameOf(name);
+  int fd = -1;
+  // Whatever stands at the name is unlinked and a new file made, never
+  // truncated in place: a link's target, or another name hard-linked to the
+  // old file, must keep its bytes. O_EXCL|O_NOFOLLOW closes the race.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0) {
+      CheckReplaceable(st, host);
+      if (unlink(host.c_str()) != 0 && errno != ENOENT) {
+        posix::RaiseSystemError(errno, host);
+      }
+    }
+    fd = open(host.c_str(),
+              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+              0666);
+    if (fd < 0 && errno != EINTR && (errno != EEXIST || attempt >= 8)) {
+      posix::RaiseSystemError(errno, host);
+    }
+  }
+  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  slot.fd = fd;
+  slot.mode = Mode::kOutput;
+}
+
+bool AtEnd(int file) {
+  OpenFile& slot = Opened(file, Mode::kInput);
+  FillOrRaise(slot, 1);
+  return slot.begin == slot.end;
+}
+
+int ReadByte(int file) {
+  OpenFile& slot = Opened(file, Mode::kInput);
+  FillOrRaise(slot, 1);
+  if (slot.begin == slot.end) {
+    slot.can_put_back = false;
+    return -1;
+  }
+  slot.can_put_back = true;
+  return static_cast<unsigned char>(slot.buffer[slot.begin++]);
+}
+
+void PutBack(int file) {
+  OpenFile& slot = Opened(file, Mode::kInput);
+  CheckRange(slot.can_put_back && slot.begin > 0);
+  --slot.begin;
+  slot.can_put_back = false;
+}
+
+std::string_view PeekInput(int file, std::size_t at_least) {
+  OpenFile& slot = Opened(file, Mode::kInput);
+  CheckRange(at_least <= kBufferSize);
+  FillOrRaise(slot, at_least);
+  return std::string_view(slot.buffer.get() + slot.begin,
+                          slot.end - slot.begin);
+}
+
+void ConsumeInput(int file, std::size_t count) {
+  OpenFile& slot = Opened(file, Mode::kInput);
+  CheckRange(count <= slot.end - slot.begin);
+  slot.begin += count;
+  if (count > 0) {
+    slot.can_put_back = true;
+  }
+}
+
+void Write(int file, std::string_view bytes) {
+  OpenFile& slot = Opened(file, Mode::kOutput);
+  if (slot.end + bytes.size() > kBufferSize) {
+    if (int error = Flush(slot)) {
+      posix::RaiseSystemError(error);
+    }
+  }
+  if (bytes.size() >= kBufferSize) {
+    if (int error = WriteAll(slot.fd, bytes.data(), bytes.size())) {
+      posix::RaiseSystemError(error);
+    }
+    return;
+  }
+  std::memcpy(slot.buffer.get() + slot.end, bytes.data(), bytes.size());
+  slot.end += bytes.size();
+}
+
+void Close(int file) {
+  if (int error = CloseSlot(Slot(file))) {
+    posix::RaiseSystemError(error);
+  }
+}
+
+void CloseAllFiles() {
+  int first_error = 0;
+  for (int file = kFirstFile; file <= kLastFile; ++file) {
+    int error = CloseSlot(files[file]);
+    if (first_error == 0) {
+      first_error = error;
+    }
+  }
+  if (first_error != 0) {
+    posix::RaiseSystemError(first_error);
+  }
+}
+
+void DeleteFile(const std::string& name) {
+  std::string host = HostNameOf(name);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+  CheckReplaceable(st, host);
+  if (unlink(host.c_str()) != 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+}
+
+std::string HostPath(const std::string& name) {
+  return posix::ResolveHostPath(name);
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/posix/dos_names.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/encoding.h"
+#include "shiftjis/text.h"
+
+namespace platform::posix {
+namespace {
+
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// Upper-cases the single-byte ASCII letters of a Shift JIS text. The second
+// byte of a double-byte character may be a letter (0x40 to 0x7E) and must
+// stay as it is.
+std::string FoldShiftJis(std::string_view sjis) {
+  std::string folded(sjis);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (shiftjis::IsLeadByte(static_cast<unsigned char>(folded[i]))) {
+      ++i;
+    } else {
+      folded[i] = UpperAscii(folded[i]);
+    }
+  }
+  return folded;
+}
+
+// Folds a name in the host codeset. In UTF-8 (and EUC) every byte of a
+// multi-byte character is 0x80 or above, so folding ASCII bytes is safe
+// there; a Shift JIS host needs the lead-byte walk.
+std::string FoldHost(std::string_view host) {
+  if (HostIsShiftJis()) {
+    return FoldShiftJis(host);
+  }
+  std::string folded(host);
+  for (char& c : folded) {
+    c = UpperAscii(c);
+  }
+  return folded;
+}
+
+// Splits at backslashes and slashes that stand as characters of their own:
+// 0x5C is also the second byte of many double-byte characters.
+std::vector<std::string> SplitComponents(std::string_view sjis) {
+  std::vector<std::string> components(1);
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    char c = sjis[i];
+    if (shiftjis::IsLeadByte(static_cast<unsigned char>(c)) &&
+        i + 1 < sjis.size()) {
+      components.back() += c;
+      components.back() += sjis[++i];
+    } else if (c == '\\' || c == '/') {
+      components.emplace_back();
+    } else {
+      components.back() += c;
+    }
+  }
+  return components;
+}
+
+}  // namespace
+
+bool IsAcceptableName(std::string_view sjis_name) {
+  return !sjis_name.empty() && sjis_name.find('\0') == std::string_view::npos;
+}
+
+std::string MatchEntry(const std::string& host_dir,
+                       const std::string& host_component) {
+  std::string exact = host_dir + "/" + host_component;
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0 || errno != ENOENT) {
+    return host_component;
+  }
+  DIR* dir = opendir(host_dir.c_str());
+  if (dir == nullptr) {
+    return host_component;
+  }
+  const std::string wanted = FoldHost(host_component);
+  std::string match;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    if (FoldHost(name) == wanted && (!found || name < match)) {
+      match = name;
+      found = true;
+    }
+  }
+  closedir(dir);
+  return found ? match : host_component;
+}
+
+std::string ResolveHostPath(std::string_view sjis_name) {
+  std::vector<std::string> components = SplitComponents(sjis_name);
+  const bool absolute = components.size() > 1 && components.front().empty();
+  const bool trailing = components.size() > 1 && components.back().empty();
+  std::string path = absolute ? "/" : "";
+  for (const std::string& component : components) {
+    if (component.empty()) {
+      continue;
+    }
+    std::string host = ToHost(component);
+    if (host != "." && host != "..") {
+      host = MatchEntry(path.empty() ? "." : path, host);
+    }
+    if (!path.empty() && path.back() != '/') {
+      path += '/';
+    }
+    path += host;
+  }
+  if (trailing && !path.empty() && path.back() != '/') {
+    path += '/';
+  }
+  return path;
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  return FoldShiftJis(a) == FoldShiftJis(b);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,41 @@
+#ifndef PLATFORM_POSIX_DOS_NAMES_H_
+#define PLATFORM_POSIX_DOS_NAMES_H_
+
+// MS-DOS names on a Linux file system. The system's names are Shift JIS,
+// separate directories with a backslash and are case-blind; the host's are
+// in the locale's codeset and case-sensitive.
+
+#include <string>
+#include <string_view>
+
+namespace platform::posix {
+
+// True when a name can be handed to the file system at all: not empty and
+// without a NUL byte. Raises nothing.
+bool IsAcceptableName(std::string_view sjis_name);
+
+// The host path for a Shift JIS name: converted to the host codeset (bytes
+// that have no form there kept as they are), a backslash or slash outside a
+// double-byte character taken as a separator, and each component matched
+// case-blind against the directory it is in (MatchEntry). A component that
+// matches nothing is kept as given, so a new file is created under the name
+// as given. Raises nothing.
+//   ResolveHostPath("SUB\\DOC.TXT") == "sub/doc.txt"  (when those exist)
+//   ResolveHostPath("\x95\x5C.TXT") == "表.TXT"      (0x5C is a second byte)
+std::string ResolveHostPath(std::string_view sjis_name);
+
+// The entry of `host_dir` that `host_component` names: the component itself
+// when something of that exact name exists (or it cannot be told), else the
+// entry that equals it case-blind (ASCII letters only; the byte-wise least
+// when several do), else the component unchanged. Raises nothing.
+std::string MatchEntry(const std::string& host_dir,
+                       const std::string& host_component);
+
+// True when two Shift JIS names are equal with ASCII letters compared
+// case-blind; the second byte of a double-byte character is never folded.
+// Raises nothing.
+bool SameDosName(std::string_view a, std::string_view b);
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_DOS_NAMES_H_

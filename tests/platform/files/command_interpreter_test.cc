@@ -1,0 +1,342 @@
+#include "platform/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_services.h"
+#include "tests/platform/files/files_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+using files_test::Entries;
+using files_test::Sjis;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+
+// A binary copy: Ctrl-Z, NUL and CR are data here.
+const std::string kData("line 1\r\n\x1A\0after\x95\x5C", 17);
+
+const std::string kCopied = Sjis("        1 個のファイルをコピーしました\n");
+
+std::string Failed(const std::string& line_utf8) {
+  return Sjis(line_utf8 + "\n        0 個のファイルをコピーしました\n");
+}
+
+fs::perms Mode(const std::string& path) {
+  return fs::status(path).permissions() & fs::perms::mask;
+}
+
+// What a plain new file gets here: 0666 less the umask.
+fs::perms NewFileMode() {
+  { std::ofstream probe("mode-probe"); }
+  fs::perms mode = Mode("mode-probe");
+  fs::remove("mode-probe");
+  return mode;
+}
+
+bool HasTemporaryFile(const std::string& dir) {
+  if (!fs::is_directory(dir)) {
+    return false;
+  }
+  for (const std::string& name : Entries(dir)) {
+    if (name.rfind(".okikaeru", 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class Copy : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetWorkFileNames({}); }
+};
+
+TEST_F(Copy, CopiesEveryByteAndKeepsTheDestinationsMode) {
+  struct Case {
+    const char* label;
+    std::function<void()> setup;
+    const char* destination;
+    const char* written;  // host name of the file that receives the data
+    bool keeps_mode;      // else a new file's mode
+  };
+  const Case cases[] = {
+      {"new file", [] {}, "B.TXT", "B.TXT", false},
+      {"existing file, found case-blind",
+       [] {
+         WriteFileBytes("b.txt", "a much longer old content");
+         fs::permissions("b.txt", fs::perms::owner_read |
+                                      fs::perms::owner_write |
+                                      fs::perms::group_read);
+       },
+       "B.TXT", "b.txt", true},
+      {"into a directory", [] { fs::create_directory("Sub"); }, "SUB",
+       "Sub/a.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::InTempDir dir;
+    WriteFileBytes("a.txt", kData);
+    c.setup();
+    fs::perms expected_mode = c.keeps_mode ? Mode(c.written) : NewFileMode();
+    files_test::RecordingConsole console;
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", c.destination}), 0);
+    EXPECT_EQ(console.written(), kCopied);
+    EXPECT_EQ(ReadFileBytes(c.written), kData);
+    EXPECT_EQ(Mode(c.written), expected_mode);
+    EXPECT_EQ(ReadFileBytes("a.txt"), kData);
+    EXPECT_FALSE(HasTemporaryFile(".") || HasTemporaryFile("Sub"));
+  }
+}
+
+TEST_F(Copy, LinkAtTheDestinationIsFollowedUnlessTheNameIsAWorkFile) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> work_files;  // Shift JIS
+    std::function<void()> make_links;     // "sub/target.txt" exists
+    std::string destination;              // Shift JIS
+    std::string link;                     // host name of the link
+    std::string written;                  // where the data must land
+  };
+  const Case cases[] = {
+      {"link followed",
+       {},
+       [] { fs::create_symlink("sub/target.txt", "link.txt"); },
+       "LINK.TXT",
+       "link.txt",
+       "sub/target.txt"},
+      {"chain of links followed",
+       {},
+       [] {
+         fs::create_symlink("target.txt", "sub/inner");
+         fs::create_symlink("sub/inner", "link.txt");
+       },
+       "LINK.TXT",
+       "link.txt",
+       "sub/target.txt"},
+      {"dangling link followed",
+       {},
+       [] { fs::create_symlink("sub/new.txt", "link.txt"); },
+       "LINK.TXT",
+       "link.txt",
+       "sub/new.txt"},
+      {"work file: link replaced",
+       {"OKIKAERU.ORG"},
+       [] { fs::create_symlink("sub/target.txt", "okikaeru.org"); },
+       "OKIKAERU.ORG",
+       "okikaeru.org",
+       "okikaeru.org"},
+      {"work names compare case-blind",
+       {"okikaeru.org"},
+       [] { fs::create_symlink("sub/target.txt", "OKIKAERU.ORG"); },
+       "OKIKAERU.ORG",
+       "OKIKAERU.ORG",
+       "OKIKAERU.ORG"},
+      // ア is 83 41 and ヂ 83 61: a second byte is no letter.
+      {"second bytes are not folded",
+       {Sjis("ア.ORG")},
+       [] { fs::create_symlink("sub/target.txt", "ヂ.ORG"); },
+       Sjis("ヂ.ORG"),
+       "ヂ.ORG",
+       "sub/target.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::InTempDir dir;
+    fs::create_directory("sub");
+    WriteFileBytes("sub/target.txt", "old target");
+    fs::permissions("sub/target.txt",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    WriteFileBytes("a.txt", kData);
+    c.make_links();
+    platform::SetWorkFileNames(c.work_files);
+    files_test::RecordingConsole console;
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", c.destination}), 0);
+    EXPECT_EQ(ReadFileBytes(c.written), kData);
+    const bool followed = c.written != c.link;
+    EXPECT_EQ(fs::is_symlink(c.link), followed);
+    EXPECT_EQ(ReadFileBytes("sub/target.txt"),
+              c.written == "sub/target.txt" ? kData : "old target");
+    if (c.written == "sub/target.txt") {
+      EXPECT_EQ(Mode("sub/target.txt"),
+                fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_FALSE(HasTemporaryFile(".") || HasTemporaryFile("sub"));
+  }
+}
+
+TEST_F(Copy, FailureLeavesTheDestinationAsItWas) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> words;
+    std::vector<std::string> work_files;
+    int result;
+    std::string output;  // UTF-8
+  };
+  const std::string none = "\n        0 個のファイルをコピーしました\n";
+  const Case cases[] = {
+      {"source missing",
+       {"COPY", "MISSING.TXT", "B.TXT"},
+       {},
+       53,
+       "ファイルが見つかりません - MISSING.TXT" + none},
+      {"source directory missing",
+       {"COPY", "NODIR\\A.TXT", "B.TXT"},
+       {},
+       76,
+       "パスが見つかりません - NODIR\\A.TXT" + none},
+      {"destination directory missing",
+       {"COPY", "A.TXT", "NODIR\\B.TXT"},
+       {},
+       76,
+       "パスが見つかりません - NODIR\\B.TXT" + none},
+      {"source a directory",
+       {"COPY", "SUB", "B.TXT"},
+       {},
+       75,
+       "アクセスが拒否されました" + none},
+      {"onto itself",
+       {"COPY", "A.TXT", "a.txt"},
+       {},
+       5,
+       "ファイルをそれ自身にコピーすることはできません" + none},
+      {"onto itself through a link",
+       {"COPY", "A.TXT", "LINKA.TXT"},
+       {},
+       5,
+       "ファイルをそれ自身にコピーすることはできません" + none},
+      {"work file onto itself",
+       {"COPY", "A.TXT", "A.TXT"},
+       {"A.TXT"},
+       5,
+       "ファイルをそれ自身にコピーすることはできません" + none},
+      {"empty name",
+       {"COPY", "A.TXT", ""},
+       {},
+       64,
+       "ファイル名が無効です" + none},
+      {"one name only",
+       {"COPY", "A.TXT"},
+       {},
+       5,
+       "必要なパラメータがありません" + none},
+      {"three names",
+       {"COPY", "A.TXT", "B.TXT", "C.TXT"},
+       {},
+       5,
+       "パラメータの数が多すぎます" + none},
+      {"not a command we carry out",
+       {"DEL", "B.TXT"},
+       {},
+       5,
+       "コマンドまたはファイル名が違います\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::InTempDir dir;
+    WriteFileBytes("a.txt", kData);
+    WriteFileBytes("b.txt", "keep");
+    fs::create_directory("sub");
+    fs::create_symlink("a.txt", "linka.txt");
+    platform::SetWorkFileNames(c.work_files);
+    files_test::RecordingConsole console;
+    EXPECT_EQ(platform::ExecuteCommand(c.words), c.result);
+    EXPECT_EQ(console.written(), Sjis(c.output));
+    EXPECT_EQ(ReadFileBytes("a.txt"), kData);
+    EXPECT_EQ(ReadFileBytes("b.txt"), "keep");
+    EXPECT_EQ(Entries("."),
+              (std::vector<std::string>{"a.txt", "b.txt", "linka.txt", "sub"}));
+  }
+}
+
+TEST_F(Copy, ReadOnlyDestinationIsRefused) {
+  test_support::InTempDir dir;
+  if (files_test::PermissionsAreBypassed(dir.path())) {
+    GTEST_SKIP() << "permission bits do not bind this user";
+  }
+  WriteFileBytes("a.txt", kData);
+  WriteFileBytes("b.txt", "keep");
+  fs::permissions("b.txt", fs::perms::owner_read);
+  files_test::RecordingConsole console;
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", "B.TXT"}), 75);
+  EXPECT_EQ(ReadFileBytes("b.txt"), "keep");
+}
+
+TEST_F(Copy, NamesAreNeverReadByAShell) {
+  test_support::InTempDir dir;
+  const std::string source = "a b;$(touch x)&.txt";
+  const std::string destination = "c d|`touch y`>*.txt";
+  WriteFileBytes(source, kData);
+  files_test::RecordingConsole console;
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", source, destination}), 0);
+  EXPECT_EQ(ReadFileBytes(destination), kData);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{source, destination}));
+}
+
+TEST_F(Copy, WorkFileHandsItsDataOverAndMayBeDeletedAfter) {
+  struct Case {
+    const char* label;
+    bool destination_exists;
+  };
+  const Case cases[] = {{"over an existing file", true}, {"new file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::InTempDir dir;
+    WriteFileBytes("OKIKAERU.$$$", kData);
+    if (c.destination_exists) {
+      WriteFileBytes("doc.txt", "old");
+      fs::permissions("doc.txt",
+                      fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::perms expected_mode =
+        c.destination_exists ? Mode("doc.txt") : NewFileMode();
+    platform::SetWorkFileNames({"OKIKAERU.$$$", "OKIKAERU.ORG"});
+    files_test::RecordingConsole console;
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", "OKIKAERU.$$$", "doc.txt"}), 0);
+    platform::DeleteFile("OKIKAERU.$$$");
+    EXPECT_EQ(ReadFileBytes("doc.txt"), kData);
+    EXPECT_EQ(Mode("doc.txt"), expected_mode);
+    EXPECT_EQ(Entries("."), std::vector<std::string>{"doc.txt"});
+  }
+}
+
+TEST_F(Copy, FullOrReadOnlyDiskLeavesTheDestinationAsItWas) {
+  test_support::InTempDir dir;
+  fs::create_directory("small");
+  files_test::ScratchMount mount(dir.File("small"), "64k");
+  if (!mount.ok()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  WriteFileBytes("small/b.txt", "old");
+  WriteFileBytes("a.txt", kData);
+  WriteFileBytes("OKIKAERU.$$$", std::string(256 * 1024, 'w'));
+  WriteFileBytes("big.txt", std::string(256 * 1024, 'b'));
+  platform::SetWorkFileNames({"OKIKAERU.$$$"});
+  files_test::RecordingConsole console;
+
+  // Across file systems: no link, the data is copied.
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", "SMALL\\C.TXT"}), 0);
+  EXPECT_EQ(ReadFileBytes("small/C.TXT"), kData);
+  EXPECT_EQ(console.Take(), kCopied);
+
+  const char* too_big[] = {"BIG.TXT", "OKIKAERU.$$$"};
+  for (const char* source : too_big) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", source, "SMALL\\B.TXT"}), 61);
+    EXPECT_EQ(console.Take(), Failed("ディスクが一杯です"));
+    EXPECT_EQ(ReadFileBytes("small/b.txt"), "old");
+    EXPECT_EQ(Entries("small"), (std::vector<std::string>{"C.TXT", "b.txt"}));
+  }
+
+  ASSERT_TRUE(mount.MakeReadOnly());
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", "SMALL\\B.TXT"}), 70);
+  EXPECT_EQ(console.Take(), Failed("書き込み禁止です"));
+  EXPECT_EQ(ReadFileBytes("small/b.txt"), "old");
+}
+
+}  // namespace

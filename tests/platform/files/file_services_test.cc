@@ -1,0 +1,376 @@
+#include "platform/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command_interpreter.h"
+#include "platform/error.h"
+#include "tests/platform/files/files_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+using files_test::RaisedNumber;
+using test_support::FileExists;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Every file is closed after each test, whatever it left open.
+class FileServices : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::CloseAllFiles(); }
+  test_support::InTempDir dir_;
+};
+
+std::string ReadAllByBytes(int file) {
+  std::string bytes;
+  for (int byte; (byte = platform::ReadByte(file)) >= 0;) {
+    bytes += static_cast<char>(byte);
+  }
+  return bytes;
+}
+
+std::string ReadAllByPeeking(int file, std::size_t at_least) {
+  std::string bytes;
+  for (std::string_view view;
+       !(view = platform::PeekInput(file, at_least)).empty();) {
+    bytes += view;
+    platform::ConsumeInput(file, view.size());
+  }
+  return bytes;
+}
+
+TEST_F(FileServices, InputEndsAtPhysicalEndOrFirstCtrlZ) {
+  struct Case {
+    const char* label;
+    std::string content;
+    std::string expected;
+  };
+  const std::string big(kMiB + 3, 'a');
+  const Case cases[] = {
+      {"Ctrl-Z ends the input",
+       std::string("ab\x1A"
+                   "cd\x1A",
+                   6),
+       "ab"},
+      {"plain bytes, NUL included", std::string("a\0b\r\n", 5),
+       std::string("a\0b\r\n", 5)},
+      {"empty file", "", ""},
+      {"Ctrl-Z first",
+       "\x1A"
+       "rest",
+       ""},
+      {"Ctrl-Z past the first buffer",
+       big + "\x1A"
+             "tail",
+       big},
+      {"no Ctrl-Z, longer than the buffer", big + "end", big + "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFileBytes("in.txt", c.content);
+    platform::OpenInput(1, "in.txt");
+    EXPECT_EQ(platform::AtEnd(1), c.expected.empty());
+    EXPECT_EQ(ReadAllByBytes(1), c.expected);
+    EXPECT_TRUE(platform::AtEnd(1));
+    EXPECT_EQ(platform::ReadByte(1), -1);
+    platform::OpenInput(2, "in.txt");
+    EXPECT_EQ(ReadAllByPeeking(2, 7), c.expected);
+    platform::CloseAllFiles();
+  }
+}
+
+TEST_F(FileServices, PutBackGivesTheLastByteAgain) {
+  WriteFileBytes("in.txt", "xyz");
+  platform::OpenInput(1, "in.txt");
+  EXPECT_EQ(RaisedNumber([&] { platform::PutBack(1); }),
+            5);  // nothing read yet
+  EXPECT_EQ(platform::ReadByte(1), 'x');
+  EXPECT_EQ(platform::ReadByte(1), 'y');
+  platform::PutBack(1);
+  EXPECT_EQ(RaisedNumber([&] { platform::PutBack(1); }),
+            5);  // one byte of look-ahead only
+  EXPECT_EQ(platform::PeekInput(1, 2), "yz");
+  EXPECT_EQ(platform::ReadByte(1), 'y');
+  EXPECT_EQ(platform::ReadByte(1), 'z');
+  EXPECT_TRUE(platform::AtEnd(1));
+  platform::PutBack(1);
+  EXPECT_FALSE(platform::AtEnd(1));
+  EXPECT_EQ(platform::ReadByte(1), 'z');
+}
+
+TEST_F(FileServices, PutBackSurvivesARefillOfTheBuffer) {
+  std::string content(kMiB - 1, '.');
+  content += "LN";
+  WriteFileBytes("in.txt", content);
+  platform::OpenInput(1, "in.txt");
+  ASSERT_EQ(platform::PeekInput(1, kMiB - 1).substr(0, kMiB - 1),
+            content.substr(0, kMiB - 1));
+  platform::ConsumeInput(1, kMiB - 1);
+  EXPECT_EQ(platform::ReadByte(1), 'L');
+  EXPECT_EQ(platform::PeekInput(1, 1), "N");  // refills behind the byte
+  platform::PutBack(1);
+  EXPECT_EQ(platform::PeekInput(1, 2), "LN");
+}
+
+TEST_F(FileServices, PeekInputServesLinesAcrossTheBufferEdge) {
+  std::string content;
+  for (int i = 0; content.size() < 3 * kMiB; ++i) {
+    content += "line " + std::to_string(i * 7919 % 100003) + "\r\n";
+  }
+  WriteFileBytes("in.txt", content);
+  platform::OpenInput(1, "in.txt");
+  std::string lines;
+  for (;;) {
+    std::string_view view = platform::PeekInput(1, 40);
+    if (view.empty()) {
+      break;
+    }
+    std::size_t end = view.find("\r\n");
+    ASSERT_NE(end, std::string_view::npos) << "at byte " << lines.size();
+    lines += view.substr(0, end + 2);
+    platform::ConsumeInput(1, end + 2);
+  }
+  EXPECT_EQ(lines, content);
+
+  platform::OpenInput(2, "in.txt");
+  EXPECT_GE(platform::PeekInput(2, kMiB).size(), kMiB);
+  EXPECT_EQ(RaisedNumber([&] { platform::PeekInput(2, kMiB + 1); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { platform::ConsumeInput(2, 2 * kMiB); }), 5);
+}
+
+TEST_F(FileServices, NamesAreFoundCaseBlindOneComponentAtATime) {
+  WriteFileBytes("doc.txt", "doc");
+  WriteFileBytes("Both.txt", "mixed");
+  WriteFileBytes("BOTH.TXT", "upper");
+  fs::create_directory("Sub");
+  WriteFileBytes("Sub/inner.txt", "inner");
+  WriteFileBytes("表示.txt", "kanji");  // 表 is 95 5C in Shift JIS
+  struct Case {
+    std::string name;  // Shift JIS
+    std::string host;
+  };
+  const Case cases[] = {
+      {"DOC.TXT", "doc.txt"},
+      {"BOTH.TXT", "BOTH.TXT"},
+      {"Both.txt", "Both.txt"},
+      {"both.txt", "BOTH.TXT"},  // no exact match: the least variant
+      {"SUB\\INNER.TXT", "Sub/inner.txt"},
+      {"sub/Inner.Txt", "Sub/inner.txt"},
+      {".\\SUB\\..\\DOC.TXT", "./Sub/../doc.txt"},
+      {files_test::Sjis("表示.TXT"), "表示.txt"},
+      {"SUB\\NEW.TXT", "Sub/NEW.TXT"},  // a new name stays as given
+      {"NODIR\\DOC.TXT", "NODIR/DOC.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(platform::HostPath(c.name), c.host);
+    if (FileExists(c.host)) {
+      platform::OpenInput(1, c.name);
+      EXPECT_EQ(ReadAllByBytes(1), ReadFileBytes(c.host));
+      platform::Close(1);
+    }
+  }
+  EXPECT_EQ(platform::HostPath(dir_.path() + "\\SUB\\INNER.TXT"),
+            dir_.path() + "/Sub/inner.txt");
+}
+
+TEST_F(FileServices, FailuresRaiseTheSystemsNumbers) {
+  WriteFileBytes("doc.txt", "doc");
+  fs::create_directory("sub");
+  struct Case {
+    const char* label;
+    std::function<void()> step;
+    int number;
+  };
+  const Case cases[] = {
+      {"input missing", [] { platform::OpenInput(1, "MISSING.TXT"); }, 53},
+      {"input dir missing", [] { platform::OpenInput(1, "NODIR\\X.TXT"); }, 76},
+      {"a file as a dir", [] { platform::OpenInput(1, "DOC.TXT\\X"); }, 76},
+      {"input a directory", [] { platform::OpenInput(1, "SUB"); }, 75},
+      {"output a directory", [] { platform::OpenOutput(1, "SUB"); }, 75},
+      {"output dir missing", [] { platform::OpenOutput(1, "NODIR\\X"); }, 76},
+      {"delete missing", [] { platform::DeleteFile("MISSING.TXT"); }, 53},
+      {"delete dir missing", [] { platform::DeleteFile("NODIR\\X"); }, 76},
+      {"delete a directory", [] { platform::DeleteFile("SUB"); }, 75},
+      {"empty name", [] { platform::OpenInput(1, ""); }, 64},
+      {"name with NUL", [] { platform::OpenOutput(1, std::string("a\0b", 3)); },
+       64},
+      {"name too long", [] { platform::OpenInput(1, std::string(300, 'N')); },
+       64},
+      {"number 0", [] { platform::OpenInput(0, "DOC.TXT"); }, 5},
+      {"number 16", [] { platform::OpenOutput(16, "NEW.TXT"); }, 5},
+      {"number already open",
+       [] {
+         platform::OpenInput(1, "DOC.TXT");
+         platform::OpenInput(1, "DOC.TXT");
+       },
+       5},
+      {"read an output file",
+       [] {
+         platform::OpenOutput(1, "NEW.TXT");
+         platform::ReadByte(1);
+       },
+       5},
+      {"write an input file",
+       [] {
+         platform::OpenInput(1, "DOC.TXT");
+         platform::Write(1, "x");
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(RaisedNumber(c.step), c.number);
+    platform::CloseAllFiles();
+  }
+  EXPECT_EQ(ReadFileBytes("doc.txt"), "doc");
+}
+
+TEST_F(FileServices, PermissionsRaise75) {
+  if (files_test::PermissionsAreBypassed(dir_.path())) {
+    GTEST_SKIP() << "permission bits do not bind this user";
+  }
+  fs::create_directory("locked");
+  WriteFileBytes("locked/old.txt", "old");
+  WriteFileBytes("readonly.txt", "ro");
+  fs::permissions("readonly.txt", fs::perms::owner_read);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "LOCKED\\NEW.TXT"); }),
+            75);
+  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "LOCKED\\OLD.TXT"); }),
+            75);
+  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("LOCKED\\OLD.TXT"); }), 75);
+  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "READONLY.TXT"); }), 75);
+  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("READONLY.TXT"); }), 75);
+  fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes("locked/old.txt"), "old");
+  EXPECT_EQ(ReadFileBytes("readonly.txt"), "ro");
+}
+
+TEST_F(FileServices, ReadOnlyFileSystemRaises70) {
+  fs::create_directory("ro");
+  files_test::ScratchMount mount(dir_.File("ro"), "64k");
+  if (!mount.ok()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  WriteFileBytes("ro/old.txt", "old");
+  ASSERT_TRUE(mount.MakeReadOnly());
+  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "RO\\NEW.TXT"); }), 70);
+  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "RO\\OLD.TXT"); }), 70);
+  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("RO\\OLD.TXT"); }), 70);
+  EXPECT_EQ(ReadFileBytes("ro/old.txt"), "old");
+}
+
+TEST_F(FileServices, OutputReplacesWhateverStandsAtTheName) {
+  struct Case {
+    const char* label;
+    std::function<void()> make_name;  // makes "out.txt"
+  };
+  const Case cases[] = {
+      {"symbolic link", [] { fs::create_symlink("target.txt", "out.txt"); }},
+      {"dangling link", [] { fs::create_symlink("nowhere.txt", "out.txt"); }},
+      {"hard link", [] { fs::create_hard_link("target.txt", "out.txt"); }},
+      {"plain file", [] { WriteFileBytes("out.txt", "a longer old text"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFileBytes("target.txt", "old target");
+    c.make_name();
+    platform::OpenOutput(1, "OUT.TXT");
+    platform::Write(1, "new");
+    platform::Close(1);
+    EXPECT_FALSE(fs::is_symlink("out.txt"));
+    EXPECT_EQ(ReadFileBytes("out.txt"), "new");
+    EXPECT_EQ(ReadFileBytes("target.txt"), "old target");
+    EXPECT_FALSE(FileExists("nowhere.txt"));
+    fs::remove("out.txt");
+  }
+}
+
+TEST_F(FileServices, WritesLargeAndSmallPiecesInOrder) {
+  platform::OpenOutput(3, "out.bin");
+  std::string expected;
+  const std::size_t sizes[] = {1, kMiB - 1, 2, 3 * kMiB, 5, kMiB, 0, 17};
+  char fill = 'a';
+  for (std::size_t size : sizes) {
+    std::string piece(size, fill++);
+    platform::Write(3, piece);
+    expected += piece;
+  }
+  platform::Close(3);
+  platform::Close(3);  // a closed number: nothing
+  EXPECT_EQ(ReadFileBytes("out.bin"), expected);
+}
+
+TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
+  fs::create_directory("small");
+  files_test::ScratchMount mount(dir_.File("small"), "64k");
+  if (!mount.ok()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  // Past the buffer: written at once, fails at once.
+  platform::OpenOutput(1, "SMALL\\BIG.TXT");
+  EXPECT_EQ(
+      RaisedNumber([&] { platform::Write(1, std::string(2 * kMiB, 'x')); }),
+      61);
+  platform::Close(1);
+  platform::DeleteFile("SMALL\\BIG.TXT");
+
+  // Buffered: fails as the file is closed, and the other file still gets
+  // all its bytes.
+  platform::OpenOutput(1, "SMALL\\BUFFERED.TXT");
+  platform::OpenOutput(2, "ELSEWHERE.TXT");
+  platform::Write(1, std::string(256 * 1024, 'y'));
+  platform::Write(2, "all of it");
+  EXPECT_EQ(RaisedNumber([&] { platform::CloseAllFiles(); }), 61);
+  EXPECT_EQ(ReadFileBytes("ELSEWHERE.TXT"), "all of it");
+  platform::CloseAllFiles();  // nothing is left open or waiting
+}
+
+// Peak memory is bounded by the buffers, not the file: reading, writing and
+// copying a large file raises the high-water mark only a little.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+TEST_F(FileServices, PeakMemoryStaysSmallWhateverTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory hides ours";
+#endif
+  const long before = PeakResidentKiB();
+  if (before < 0) {
+    GTEST_SKIP() << "no VmHWM";
+  }
+  { std::ofstream make("large.bin", std::ios::binary); }
+  fs::resize_file("large.bin", 40 * kMiB);
+  platform::OpenInput(1, "LARGE.BIN");
+  platform::OpenOutput(2, "COPY.BIN");
+  for (std::string_view view; !(view = platform::PeekInput(1, 4096)).empty();) {
+    platform::Write(2, view);
+    platform::ConsumeInput(1, view.size());
+  }
+  platform::CloseAllFiles();
+  files_test::RecordingConsole console;
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "COPY.BIN", "AGAIN.BIN"}), 0);
+  EXPECT_EQ(fs::file_size("COPY.BIN"), 40 * kMiB);
+  EXPECT_EQ(fs::file_size("AGAIN.BIN"), 40 * kMiB);
+  EXPECT_LT(PeakResidentKiB() - before, 8 * 1024);
+}
+
+}  // namespace
