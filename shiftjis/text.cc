@@ -153,13 +153,17 @@ Text Spaces(int n) {
 }
 
 int CharCount(const Text& text) {
+  // Byte by byte, carrying only "the next byte is a second byte": no load
+  // waits on the one before, as it does when stepping by character lengths.
   int count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) {
-    if (!IsLoneLead(text, pos)) {
-      ++count;
-    }
+  bool second_next = false;
+  for (const char byte : text) {
+    const bool starts = !second_next;
+    count += starts;
+    second_next = starts && IsLeadByte(static_cast<unsigned char>(byte));
   }
-  return count;
+  // A lone lead byte at the end is no character.
+  return second_next ? count - 1 : count;
 }
 
 int CharBytePos(const Text& text, int n) {
