@@ -1,0 +1,56 @@
+#ifndef TESTS_SUPPORT_SCRIPTED_CONSOLE_H_
+#define TESTS_SUPPORT_SCRIPTED_CONSOLE_H_
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/screen_model.h"
+
+namespace test_support {
+
+// A console for tests: keys and answer lines come from queues, the screen is
+// a model open for inspection, and everything written is kept in a
+// transcript. With its queues empty it behaves as closed input: no line
+// (the empty text) and Return for every key, so a test never blocks.
+class ScriptedConsole : public platform::ConsoleDevice {
+ public:
+  // Queues the text of one key for PollKey; the empty text is a poll that
+  // finds no key waiting.
+  void QueueKey(std::string_view key) { keys_.emplace_back(key); }
+  // Queues one answer for ReadConsoleLine, without its line end.
+  void QueueLine(std::string_view line) { lines_.emplace_back(line); }
+
+  // Everything written, with "\n" for each line end; each ReadConsoleLine
+  // answer appears as written by the user, followed by "\n".
+  const std::string& Transcript() const { return transcript_; }
+  // How many times the screen was cleared.
+  int clear_count() const { return clear_count_; }
+  const platform::ScreenModel& model() const { return model_; }
+  platform::ScreenModel& model() { return model_; }
+
+  void ClearScreen() override;
+  void WriteText(std::string_view text) override;
+  void WriteLineEnd() override;
+  std::string ReadConsoleLine() override;
+  std::string PollKey() override;
+  int CursorRow() override { return model_.cursor_row(); }
+  int CursorColumn() override { return model_.cursor_column(); }
+  void PlaceCursor(int row, int column) override;
+  void PlaceCursor(int row, int column, bool visible, int first_line,
+                   int last_line) override;
+  void SetColor(int foreground, int background) override;
+  int CellCharacter(int row, int column) override;
+
+ private:
+  platform::ScreenModel model_;
+  std::deque<std::string> keys_;
+  std::deque<std::string> lines_;
+  std::string transcript_;
+  int clear_count_ = 0;
+};
+
+}  // namespace test_support
+
+#endif  // TESTS_SUPPORT_SCRIPTED_CONSOLE_H_
