@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Whole-run comparison of okikaeru with GNU sed, perl, cp and cat on a
+# generated Shift JIS sample, plus okikaeru's peak memory.
+#
+# usage: bench/compare.sh [options] [DIR ...]
+#   Runs once in a fresh directory under /dev/shm, and once more in a fresh
+#   directory inside each DIR given (for example one on the work disk).
+#   --okikaeru PATH     the binary (default: build/utility/okikaeru in the repo)
+#   --make-sample PATH  the generator (default: build/bench/make_sample, else
+#                       compiled from bench/make_sample.cc into the work dir)
+#   --megabytes N       size of the sample (default 200)
+#   --runs N            timed runs per command (default 5)
+#   --big               also measure okikaeru's peak memory on a 2 GB sample
+#   --no-shm            skip the /dev/shm run
+#   --keep              keep the work directories
+#   --json-dir DIR      where to put the hyperfine JSON files (default: the
+#                       work directory, kept only with --keep)
+#
+# sed and perl substitute byte-wise, without the character-boundary rule
+# okikaeru keeps; for timing that does not matter.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+okikaeru="$repo/build/utility/okikaeru"
+make_sample=""
+megabytes=200
+runs=5
+big=0
+use_shm=1
+keep=0
+json_dir=""
+dirs=()
+
+while (($#)); do
+  case "$1" in
+    --okikaeru) okikaeru=$2; shift 2 ;;
+    --make-sample) make_sample=$2; shift 2 ;;
+    --megabytes) megabytes=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --big) big=1; shift ;;
+    --no-shm) use_shm=0; shift ;;
+    --keep) keep=1; shift ;;
+    --json-dir) json_dir=$2; shift 2 ;;
+    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
+    *) dirs+=("$1"); shift ;;
+  esac
+done
+
+for tool in hyperfine perl sed /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+done
+
+case "$okikaeru" in /*) ;; *) okikaeru="$PWD/$okikaeru" ;; esac
+have_okikaeru=0
+if [[ -x "$okikaeru" ]]; then
+  have_okikaeru=1
+else
+  echo "compare.sh: no okikaeru binary at $okikaeru; timing the others only" >&2
+fi
+
+work_dirs=()
+cleanup() {
+  if ((!keep)); then
+    for d in "${work_dirs[@]}"; do rm -rf -- "$d"; done
+  fi
+  return 0
+}
+trap cleanup EXIT
+
+# The generator: given, built with the project, or compiled here once.
+if [[ -z "$make_sample" ]]; then
+  if [[ -x "$repo/build/bench/make_sample" ]]; then
+    make_sample="$repo/build/bench/make_sample"
+  else
+    tool_dir=$(mktemp -d)
+    work_dirs+=("$tool_dir")
+    make_sample="$tool_dir/make_sample"
+    c++ -O2 -std=c++20 -o "$make_sample" "$repo/bench/make_sample.cc"
+  fi
+fi
+
+# Prints "Maximum resident set size" (kB) and wall time of one okikaeru run.
+peak_memory() {
+  local pairs=$1 sample=$2
+  cp "$sample" t.txt
+  rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+  /usr/bin/time -v "$okikaeru" "/F$pairs" t.txt </dev/null >/dev/null 2>time.txt || true
+  local rss wall size
+  size=$(($(stat -c %s "$sample") >> 20))
+  rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)
+  wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
+  printf '  okikaeru /F%-12s on %5s MB: peak RSS %8s kB, wall %s\n' \
+    "$pairs" "$size" "$rss" "$wall"
+}
+
+report() {
+  LC_ALL=C perl -MJSON::PP -e '
+    local $/; open my $f, "<", $ARGV[0] or die; my $j = decode_json(<$f>);
+    my %m = map { $_->{command} => $_->{median} } @{$j->{results}};
+    my $cp = $m{"cp"}; my $mb = $ARGV[1];
+    printf "  %-22s %10s %10s %9s\n", "command", "median s", "x cp", "MB/s";
+    for my $r (@{$j->{results}}) {
+      printf "  %-22s %10.3f %10.2f %9.0f\n", $r->{command}, $r->{median},
+        $r->{median} / $cp, $mb / $r->{median};
+    }' "$1" "$2"
+}
+
+run_in() {
+  local work=$1
+  work_dirs+=("$work")
+  cd "$work"
+  echo "== $work"
+  "$make_sample" "$work" "$megabytes" >/dev/null
+  local bytes
+  bytes=$(stat -c %s sample.txt)
+  echo "  sample.txt: $bytes bytes"
+
+  local args=(--runs "$runs" --warmup 1 --style basic)
+  local oki_prepare="cp sample.txt t.txt && rm -f OKIKAERU.ORG 'OKIKAERU.\$\$\$'"
+  if ((have_okikaeru)); then
+    args+=(-n "okikaeru pairs1" --prepare "$oki_prepare"
+           "'$okikaeru' /Fpairs1.prs t.txt </dev/null")
+    args+=(-n "okikaeru pairs20" --prepare "$oki_prepare"
+           "'$okikaeru' /Fpairs20.prs t.txt </dev/null")
+  fi
+  local n
+  for n in 1 20; do
+    args+=(-n "sed pairs$n" --prepare "rm -f out.txt"
+           "LC_ALL=C sed -f pairs$n.sed sample.txt > out.txt")
+  done
+  for n in 1 20; do
+    args+=(-n "perl pairs$n" --prepare "rm -f out.txt"
+           "LC_ALL=C perl -p pairs$n.pl sample.txt > out.txt")
+  done
+  args+=(-n "cp" --prepare "rm -f out.txt" "cp sample.txt out.txt")
+  args+=(-n "cat" --prepare "true" "cat sample.txt > /dev/null")
+
+  local json="$work/compare.json"
+  if [[ -n "$json_dir" ]]; then
+    mkdir -p "$json_dir"
+    json="$json_dir/compare-$(basename "$work").json"
+  fi
+  hyperfine "${args[@]}" --export-json "$json" >/dev/null
+  echo "  medians of $runs runs (hyperfine JSON: $json)"
+  report "$json" "$(perl -e "print $bytes / 1048576")"
+
+  if ((have_okikaeru)); then
+    echo "  peak memory"
+    peak_memory pairs1.prs sample.txt
+    peak_memory pairs20.prs sample.txt
+    LC_ALL=C sed -f pairs20.sed sample.txt > sed20.txt
+    if cmp -s t.txt sed20.txt; then
+      echo "  okikaeru's pairs20 result equals sed's byte for byte"
+    else
+      echo "  okikaeru's pairs20 result differs from sed's" \
+        "(sed also matches where an occurrence starts on a second byte)"
+    fi
+    if ((big)); then
+      "$make_sample" "$work/big" 2048 >/dev/null
+      peak_memory pairs1.prs big/sample.txt
+      peak_memory pairs20.prs big/sample.txt
+      rm -rf big
+    fi
+    rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$' sed20.txt
+  fi
+  rm -f out.txt
+  cd - >/dev/null
+}
+
+if ((use_shm)); then
+  run_in "$(mktemp -d /dev/shm/okikaeru-bench.XXXXXX)"
+fi
+for d in "${dirs[@]}"; do
+  mkdir -p "$d"
+  run_in "$(mktemp -d "$(cd "$d" && pwd)/okikaeru-bench.XXXXXX")"
+done
