@@ -1,1 +1,75 @@
-// placeholder
+#include "platform/posix/stream_console.h"
+
+#include "platform/posix/encoding.h"
+#include "shiftjis/text.h"
+
+namespace platform::posix {
+
+void StreamConsole::WriteText(std::string_view text) {
+  model_.Write(text);
+  std::string host = ToHost(text, "?");
+  std::fwrite(host.data(), 1, host.size(), out_);
+}
+
+void StreamConsole::WriteLineEnd() {
+  model_.LineEnd();
+  std::fputc('\n', out_);
+}
+
+bool StreamConsole::ReadInputLine(std::string& line) {
+  Flush();
+  std::string host;
+  int c = 0;
+  bool any = false;
+  while ((c = std::getc(in_)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      break;
+    }
+    host += static_cast<char>(c);
+  }
+  if (!host.empty() && host.back() == '\r') {
+    host.pop_back();
+  }
+  line = FromHost(host);
+  return any;
+}
+
+std::string StreamConsole::ReadConsoleLine() {
+  std::string line;
+  ReadInputLine(line);
+  model_.Write(line);
+  WriteLineEnd();
+  return line;
+}
+
+std::string StreamConsole::PollKey() {
+  std::string line;
+  if (!ReadInputLine(line) || line.empty()) {
+    return "\r";
+  }
+  auto first = static_cast<unsigned char>(line[0]);
+  bool two_bytes =
+      (shiftjis::IsLeadByte(first) || first == 0x00) && line.size() >= 2;
+  return line.substr(0, two_bytes ? 2 : 1);
+}
+
+void StreamConsole::PlaceCursor(int row, int column) {
+  model_.PlaceCursor(row, column);
+}
+
+void StreamConsole::PlaceCursor(int row, int column, bool visible,
+                                int first_line, int last_line) {
+  model_.PlaceCursor(row, column);
+  model_.SetCursorShape(visible, first_line, last_line);
+}
+
+void StreamConsole::SetColor(int foreground, int background) {
+  model_.SetColor(foreground, background);
+}
+
+int StreamConsole::CellCharacter(int row, int column) {
+  return model_.CellCharacter(row, column);
+}
+
+}  // namespace platform::posix

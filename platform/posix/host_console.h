@@ -1,0 +1,18 @@
+#ifndef PLATFORM_POSIX_HOST_CONSOLE_H_
+#define PLATFORM_POSIX_HOST_CONSOLE_H_
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace platform::posix {
+
+// The console for this process: the terminal console when standard input and
+// standard output are both terminals, else the stream console over them.
+// Call after setlocale(LC_ALL, ""). Raises 57 when the terminal cannot be
+// taken over.
+std::unique_ptr<ConsoleDevice> OpenHostConsole();
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_HOST_CONSOLE_H_

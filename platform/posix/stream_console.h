@@ -1,0 +1,63 @@
+#ifndef PLATFORM_POSIX_STREAM_CONSOLE_H_
+#define PLATFORM_POSIX_STREAM_CONSOLE_H_
+
+// The console when standard input or output is not a terminal, as scripts and
+// tests drive the program. No escape sequence is ever written: text goes out
+// in the locale's codeset ("?" for a character with no form there) and a line
+// end is a line feed. Each ReadConsoleLine takes one input line (ended by LF
+// or CR LF), converted to Shift JIS with unconvertible bytes kept, and writes
+// a line feed, not the line itself. PollKey takes one input line too and
+// gives its first character as the key (an empty line is Return; a line
+// starting with byte 00h gives 00h and the byte after it, so a script can
+// send the special keys). At the end of input ReadConsoleLine gives the empty
+// text and PollKey Return, so a run never waits on closed input.
+//
+// The screen model is kept as a PC-98 would show the dialogue, an answer
+// line included, so CursorRow, CursorColumn and CellCharacter work.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/screen_model.h"
+
+namespace platform::posix {
+
+class StreamConsole : public ConsoleDevice {
+ public:
+  // Reads from `in` and writes to `out` (not owned, left open).
+  StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+  ~StreamConsole() override { Flush(); }
+  StreamConsole(const StreamConsole&) = delete;
+  StreamConsole& operator=(const StreamConsole&) = delete;
+
+  void ClearScreen() override { model_.Clear(); }
+  void WriteText(std::string_view text) override;
+  void WriteLineEnd() override;
+  std::string ReadConsoleLine() override;
+  std::string PollKey() override;
+  int CursorRow() override { return model_.cursor_row(); }
+  int CursorColumn() override { return model_.cursor_column(); }
+  void PlaceCursor(int row, int column) override;
+  void PlaceCursor(int row, int column, bool visible, int first_line,
+                   int last_line) override;
+  void SetColor(int foreground, int background) override;
+  int CellCharacter(int row, int column) override;
+  void Flush() override { std::fflush(out_); }
+
+  const ScreenModel& model() const { return model_; }
+
+ private:
+  // One input line without its line end, in Shift JIS; false at the end of
+  // input with nothing read.
+  bool ReadInputLine(std::string& line);
+
+  std::FILE* in_;
+  std::FILE* out_;
+  ScreenModel model_;
+};
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_STREAM_CONSOLE_H_

@@ -1,0 +1,103 @@
+#ifndef PLATFORM_POSIX_TERMINAL_CONSOLE_H_
+#define PLATFORM_POSIX_TERMINAL_CONSOLE_H_
+
+// The console on a POSIX terminal. The screen model decides what stands
+// where; the terminal mirrors it through ANSI/VT sequences in the top left
+// 80 x 25 cells (a smaller terminal shows what fits), each character placed at
+// its model column whatever width the terminal gives it. Text goes out in the
+// locale's codeset; a character with no form there shows as "?" in one cell or
+// "〓" in two. Keys are read raw (see key_decoder.h); Ctrl-C still raises
+// SIGINT.
+//
+// Colours: white on black is the terminal's own default colours, black on
+// white its reverse video; other pairs are set with SGR 30-37 and 40-47.
+// Cursor shapes: a shape starting at scan line 0 is a block, any other an
+// underline, the PC-98's low bar (DECSCUSR 2 and 4).
+//
+// The terminal's modes, colours and cursor are put back when the console is
+// destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT,
+// which then take their default action. Ctrl-Z stops with the terminal
+// restored and redraws the screen when continued.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/screen_model.h"
+
+namespace platform::posix {
+
+class TerminalConsole : public ConsoleDevice {
+ public:
+  // Takes over the terminal on `in_fd` and `out_fd` (not owned; both must be
+  // terminals): raw input, the screen cleared. Only one may exist at a time.
+  // Raises 57 when the terminal modes cannot be set.
+  TerminalConsole(int in_fd, int out_fd);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void ClearScreen() override;
+  void WriteText(std::string_view text) override;
+  void WriteLineEnd() override;
+  // Edits a line as console_line_editor.h tells; at the end of input (the
+  // terminal hung up) gives what was typed so far.
+  std::string ReadConsoleLine() override;
+  // Never waits for a key; waits at most about 50 ms for the rest of an
+  // escape sequence. After the end of input every call gives Return.
+  std::string PollKey() override;
+  int CursorRow() override { return model_.cursor_row(); }
+  int CursorColumn() override { return model_.cursor_column(); }
+  void PlaceCursor(int row, int column) override;
+  void PlaceCursor(int row, int column, bool visible, int first_line,
+                   int last_line) override;
+  void SetColor(int foreground, int background) override;
+  int CellCharacter(int row, int column) override;
+  void Flush() override { Render(); }
+
+  const ScreenModel& model() const { return model_; }
+
+  // Puts the terminal back as it was; later output is not shown. Done by the
+  // destructor, and at exit() for a console still open.
+  void Restore();
+
+ private:
+  // Brings the terminal in line with the model and writes it out.
+  void Render();
+  void DrawCell(int row, int column, int terminal_rows, int terminal_columns);
+  void MoveTo(int row, int column);
+  void SetPen(int foreground, int background);
+  std::string HostText(const std::string& sjis, int cells);
+  // Reads what the terminal has sent; waits up to `timeout_ms` (-1: for
+  // ever) for the first byte. False at the end of input.
+  bool ReadInput(int timeout_ms);
+  // The next key from the bytes read, after the short wait for the rest of an
+  // escape sequence; empty when there is none.
+  std::string DecodePending();
+  std::string NextKeyBlocking();
+  void WriteOut();
+
+  int in_fd_;
+  int out_fd_;
+  ScreenModel model_;
+  KeyDecoder decoder_;
+  std::string input_;
+  bool input_ended_ = false;
+  std::string output_;
+  // What the terminal is known to show, so sequences go out only on change.
+  int rows_ = 0;
+  int columns_ = 0;
+  int pen_ = -1;  // foreground | background << 4 last set, -1 unknown
+  int at_row_ = -1;
+  int at_column_ = -1;
+  int shown_visible_ = -1;
+  int shown_shape_ = -1;
+  std::string stand_in_wide_;
+  bool restored_ = false;
+};
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_TERMINAL_CONSOLE_H_

@@ -1,0 +1,117 @@
+#include "platform/posix/stream_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::posix::StreamConsole;
+
+// A stream holding `bytes`, read from the start.
+std::FILE* InputOf(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+std::string Contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string bytes;
+  int c = 0;
+  while ((c = std::getc(file)) != EOF) {
+    bytes += static_cast<char>(c);
+  }
+  return bytes;
+}
+
+// One stream console over a given input and a fresh output.
+struct Streams {
+  explicit Streams(const std::string& input)
+      : in(InputOf(input)), out(std::tmpfile()), console(in, out) {}
+  ~Streams() {
+    std::fclose(in);
+    std::fclose(out);
+  }
+  std::FILE* in;
+  std::FILE* out;
+  StreamConsole console;
+};
+
+TEST(StreamConsole, EachAnswerIsOneInputLine) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;  // then the empty text, at the end
+  };
+  const Case cases[] = {
+      {"LF", "abc\ndef\n", {"abc", "def"}},
+      {"CR LF and a last line without its end", "abc\r\ndef", {"abc", "def"}},
+      {"empty lines", "\n\r\n", {"", ""}},
+      {"UTF-8 to Shift JIS", "\xe6\x97\xa5\xef\xbd\xb1\n", {"\x93\xfa\xb1"}},
+      {"unconvertible bytes kept", "a\xff\xfe\n", {"a\xff\xfe"}},
+      {"no input", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Streams streams(c.input);
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(streams.console.ReadConsoleLine(), line);
+    }
+    EXPECT_EQ(streams.console.ReadConsoleLine(), "");
+    EXPECT_EQ(streams.console.ReadConsoleLine(), "");
+    // Only the line ends are written, never the answers.
+    EXPECT_EQ(Contents(streams.out), std::string(c.lines.size() + 2, '\n'));
+  }
+}
+
+TEST(StreamConsole, AKeyIsTheFirstCharacterOfTheNextLine) {
+  struct Case {
+    std::string input;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"yes\n", "y"},
+      {"\n", "\r"},
+      {"\r\n", "\r"},
+      {"\xe6\x97\xa5\xe6\x9c\xac\n", "\x93\xfa"},  // 日本
+      {"\xef\xbd\xb1\n", "\xb1"},                  // half-width ｱ
+      {std::string("\0H\n", 3), std::string("\0H", 2)},
+      {"", "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    // After the key's line comes another, unless the input is closed at once.
+    Streams streams(c.input.empty() ? "" : c.input + "next\n");
+    EXPECT_EQ(streams.console.PollKey(), c.key);
+    if (!c.input.empty()) {
+      EXPECT_EQ(streams.console.PollKey(), "n");
+    }
+    EXPECT_EQ(streams.console.PollKey(), "\r");
+  }
+}
+
+TEST(StreamConsole, WritesPlainTextAndKeepsTheModel) {
+  Streams streams("answer\n");
+  StreamConsole& console = streams.console;
+  console.ClearScreen();
+  console.SetColor(0, 7);
+  console.PlaceCursor(1, 1, false, 13, 15);
+  console.WriteText("\x93\xfa\x96\x7b ABC");  // 日本 ABC
+  console.WriteLineEnd();
+  console.WriteText("\x85\x40|\xfd|");  // no Unicode form for either
+  EXPECT_EQ(console.ReadConsoleLine(), "answer");
+  console.Flush();
+  EXPECT_EQ(Contents(streams.out), "\xe6\x97\xa5\xe6\x9c\xac ABC\n?|?|\n");
+  EXPECT_EQ(console.CellCharacter(1, 1), 3825);  // 日
+  EXPECT_EQ(console.CellCharacter(1, 2), -3825);
+  EXPECT_EQ(console.model().RowText(2).substr(0, 11), "\x85\x40|\xfd|answer");
+  EXPECT_EQ(console.CursorRow(), 3);
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+}  // namespace
