@@ -109,17 +109,18 @@ TEST_F(FileServices, PutBackGivesTheLastByteAgain) {
 }
 
 TEST_F(FileServices, PutBackSurvivesARefillOfTheBuffer) {
-  std::string content(kMiB - 1, '.');
-  content += "LN";
+  // 'L' is the last byte of the first buffer-full, 'N' the first of the next.
+  std::string content(kMiB, '.');
+  content += "LN" + std::string(kMiB, '-');
   WriteFileBytes("in.txt", content);
   platform::OpenInput(1, "in.txt");
-  ASSERT_EQ(platform::PeekInput(1, kMiB - 1).substr(0, kMiB - 1),
-            content.substr(0, kMiB - 1));
-  platform::ConsumeInput(1, kMiB - 1);
+  ASSERT_EQ(platform::PeekInput(1, kMiB).substr(0, kMiB),
+            content.substr(0, kMiB));
+  platform::ConsumeInput(1, kMiB);
   EXPECT_EQ(platform::ReadByte(1), 'L');
-  EXPECT_EQ(platform::PeekInput(1, 1), "N");  // refills behind the byte
+  EXPECT_EQ(platform::PeekInput(1, 2).substr(0, 2), "N-");  // refills
   platform::PutBack(1);
-  EXPECT_EQ(platform::PeekInput(1, 2), "LN");
+  EXPECT_EQ(platform::PeekInput(1, 3).substr(0, 3), "LN-");
 }
 
 TEST_F(FileServices, PeekInputServesLinesAcrossTheBufferEdge) {
@@ -318,12 +319,14 @@ TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
   if (!mount.ok()) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
   }
-  // Past the buffer: written at once, fails at once.
+  // Past the buffer: written at once, fails at once; what failed is not
+  // written again at the close.
   platform::OpenOutput(1, "SMALL\\BIG.TXT");
+  platform::Write(1, std::string(128 * 1024, 'w'));
   EXPECT_EQ(
       RaisedNumber([&] { platform::Write(1, std::string(2 * kMiB, 'x')); }),
       61);
-  platform::Close(1);
+  EXPECT_EQ(RaisedNumber([&] { platform::Close(1); }), 0);
   platform::DeleteFile("SMALL\\BIG.TXT");
 
   // Buffered: fails as the file is closed, and the other file still gets
