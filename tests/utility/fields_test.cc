@@ -52,9 +52,7 @@ TEST(ReadField, Cases) {
       {"ab\x1A"
        "cd\r\n",
        V{"ab"}},
-      {"a\x00"
-       "b\r\n",
-       V{"ab"}},
+      {std::string("a\0b\r\n", 5), V{"ab"}},  // NUL bytes are dropped
       {"x\x81\x40 \r\n", V{"x"}},  // spaces and full-width spaces in a mix
       // ＝ followed by @ is not a full-width space: 81 81 40 stays whole.
       {"\x81\x81\x40\r\n", V{"\x81\x81\x40"}},

@@ -1,6 +1,7 @@
 // The whole job: the line pass, the backup, the commit and the restore, run
 // end to end on real files.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // The utility's start: command line, pairs at the console or from a file,
 // and the error report, run end to end.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -126,9 +127,9 @@ TEST_F(Okikaeru, ErrorReports) {
        "T.TXT"},
       {"missing target", {"/Fp.prs", "none.txt"}, 53, "NONE.TXT"},
       {"target in a missing directory",
-       {"/Fp.prs", "nodir/t.txt"},
+       {"/Fp.prs", "nodir\\t.txt"},
        76,
-       "NODIR/T.TXT"},
+       "NODIR\\T.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

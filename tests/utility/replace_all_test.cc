@@ -63,8 +63,8 @@ TEST(ReplaceAll, LimitOfTheResult) {
                            "zz"
                            "z"),
                 5);
-  EXPECT_EQ(ReplaceAll(std::string(32766, 'a') + "z", "z", "zy"),
-            std::string(32766, 'a') + "zy");
+  EXPECT_EQ(ReplaceAll(std::string(32765, 'a') + "z", "z", "zy"),
+            std::string(32765, 'a') + "zy");
 }
 
 }  // namespace
