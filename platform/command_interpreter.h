@@ -13,19 +13,32 @@ namespace platform {
 // name ("COPY", source, destination). Each word is used exactly as given: a
 // name holding blanks stays one name. Shows the command's messages on the
 // console and gives its result: 0 when it succeeded, else the error number
-// that fits the cause (53 source missing, 61 disk full, 70 read-only, ...).
-// An unknown command gives 5.
+// that fits the cause (53 source missing, 76 path missing, 61 disk full,
+// 70 read-only file system, 75 access denied, 64 bad name, 57 I/O fault).
+// Raises nothing of its own: every failure is a result and a message.
+// The command's name is compared case-blind. An unknown command gives 5
+// with "コマンドまたはファイル名が違います"; COPY with other than two names,
+// or onto its own source, gives 5. Names are taken literally: no wildcards.
 //
-// COPY replaces its destination whole or not at all (written beside it,
-// flushed, renamed over it, permission bits kept). A destination that is a
-// symbolic link is written at the file it names, and stays a link, unless
-// the name is one of the work files (below).
+// COPY copies the file's bytes whole (a 0x1A byte is data) and replaces its
+// destination whole or not at all (written beside it, flushed, renamed over
+// it, permission bits and, where allowed, owner kept). A directory as the
+// destination receives the file under the source's name. A read-only file,
+// a device or a pipe as the destination is refused (75). A destination that
+// is a symbolic link is written at the file it names, and stays a link,
+// unless the name is one of the work files (below). On success it shows
+// "        1 個のファイルをコピーしました"; on failure a line telling why and
+// "        0 個のファイルをコピーしました".
 int ExecuteCommand(const std::vector<std::string>& words);
 
-// Names of the program's own work files (Shift JIS, as given to
-// ExecuteCommand). A COPY to one of them replaces a symbolic link that stands
-// at the name instead of writing through it, and a COPY from one of them may
-// hand its data over by a hard link, as the file is deleted right after.
+// Names of the program's own work files (Shift JIS, compared case-blind with
+// the words given to ExecuteCommand). A COPY to one of them replaces a
+// symbolic link that stands at the name instead of writing through it. A
+// COPY from one of them may hand its data over by a hard link (when it is
+// the file's only name and the destination is on the same file system): the
+// destination then shares the work file's data until the work file is
+// deleted or replaced, so name here only files that are deleted or replaced
+// whole afterwards, never edited in place.
 void SetWorkFileNames(const std::vector<std::string>& names);
 
 }  // namespace platform

@@ -94,6 +94,14 @@ TEST_F(Copy, CopiesEveryByteAndKeepsTheDestinationsMode) {
   }
 }
 
+TEST_F(Copy, CopiesAPseudoFileTheKernelCannotCopyItself) {
+  test_support::InTempDir dir;
+  files_test::RecordingConsole console;
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "/proc/self/status", "S.TXT"}),
+            0);
+  EXPECT_NE(ReadFileBytes("S.TXT").find("VmHWM:"), std::string::npos);
+}
+
 TEST_F(Copy, LinkAtTheDestinationIsFollowedUnlessTheNameIsAWorkFile) {
   struct Case {
     const char* label;
