@@ -70,11 +70,7 @@ TEST(SplitCommandLine, EdgeCases) {
       // Full-width Z keeps its second byte 0x79 (a lower-case y).
       {"\x82\x79z", "\x82\x79Z", "", ""},
       // A double-byte character whose second byte is a comma or a space.
-      {"\x81\x2C"
-       "a \x81 b",
-       "\x81\x2C"
-       "A",
-       "\x81 B", ""},
+      {"\x81,a \x81 b", "\x81,A", "\x81 B", ""},
   };
   for (const SplitCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.tail));
