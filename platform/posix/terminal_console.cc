@@ -258,16 +258,20 @@ void TerminalConsole::SetPen(int foreground, int background) {
     return;
   }
   pen_ = pen;
-  if (foreground == 7 && background == 0) {
-    output_ += "\x1b[0m";
-  } else if (foreground == 0 && background == 7) {
-    output_ += "\x1b[0;7m";
+  // White is the terminal's own foreground and black its own background, so
+  // the screen suits the user's colours; black on white is reverse video.
+  std::string sgr = "\x1b[0";
+  if (foreground == 0 && background == 7) {
+    sgr += ";7";
   } else {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "\x1b[0;%d;%dm",
-                  30 + SgrColor(foreground), 40 + SgrColor(background));
-    output_ += buffer;
+    if (foreground != 7) {
+      sgr += ";" + std::to_string(30 + SgrColor(foreground));
+    }
+    if (background != 0) {
+      sgr += ";" + std::to_string(40 + SgrColor(background));
+    }
   }
+  output_ += sgr + "m";
 }
 
 std::string TerminalConsole::HostText(const std::string& sjis, int cells) {

@@ -9,8 +9,9 @@
 // "〓" in two. Keys are read raw (see key_decoder.h); Ctrl-C still raises
 // SIGINT.
 //
-// Colours: white on black is the terminal's own default colours, black on
-// white its reverse video; other pairs are set with SGR 30-37 and 40-47.
+// Colours: white foreground and black background are the terminal's own
+// default colours, other colours SGR 30-37 and 40-47; black on white is the
+// terminal's reverse video.
 // Cursor shapes: a shape starting at scan line 0 is a block, any other an
 // underline, the PC-98's low bar (DECSCUSR 2 and 4).
 //

@@ -1,0 +1,177 @@
+// A small program for the real-terminal tests: it opens the host console,
+// draws a fixed screen and then runs the steps named on its command line,
+// reporting what it saw into files of a directory:
+//   console_probe DIR STEP...
+// DIR/log gets one line per event ("ready PID ROW COLUMN", "K <key hex>",
+// "L <line hex> ROW COLUMN", "dump", "end"); DIR/screen gets the model's 25
+// rows as the terminal should show them, each time "dump" is logged.
+// Steps: keys (report keys until "q"), line (one ReadConsoleLine), hide
+// (hide the cursor, insert shape), scroll (30 numbered lines), exit
+// (std::exit with the console still open).
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/posix/encoding.h"
+#include "platform/posix/host_console.h"
+#include "platform/posix/terminal_console.h"
+
+namespace {
+
+std::string directory;
+const platform::ScreenModel* model = nullptr;
+
+void Log(const std::string& line) {
+  std::FILE* log = std::fopen((directory + "/log").c_str(), "a");
+  std::fprintf(log, "%s\n", line.c_str());
+  std::fclose(log);
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%s%02X", out.empty() ? "" : " ",
+                  byte);
+    out += buffer;
+  }
+  return out;
+}
+
+std::string Position() {
+  return std::to_string(platform::CursorRow()) + " " +
+         std::to_string(platform::CursorColumn());
+}
+
+// A row as the terminal shows it: a double-byte character the terminal draws
+// one cell wide is followed by the blank of its second cell.
+std::string TerminalView(int row) {
+  std::string view;
+  for (int column = 1; column <= platform::ScreenModel::kColumns; ++column) {
+    int half = model->CellHalf(row, column);
+    if (half == 2) {
+      continue;
+    }
+    std::string host = platform::posix::ToHost(model->CellText(row, column));
+    view += host;
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    std::mbrtowc(&wide, host.data(), host.size(), &state);
+    if (half == 1 && wcwidth(wide) == 1) {
+      view += ' ';
+    }
+  }
+  while (!view.empty() && view.back() == ' ') {
+    view.pop_back();
+  }
+  return view;
+}
+
+void Dump() {
+  std::FILE* screen = std::fopen((directory + "/screen").c_str(), "w");
+  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
+    std::fprintf(screen, "%s\n", TerminalView(row).c_str());
+  }
+  std::fclose(screen);
+  Log("dump");
+}
+
+void DrawScreen() {
+  platform::ClearScreen();
+  // 日本語ｶﾀｶﾅ, then ─①Ω, one cell wide to most terminals, then END.
+  platform::WriteText("\x93\xfa\x96\x7b\x8c\xea\xb6\xc0\xb6\xc5");
+  platform::WriteText(
+      "\x84\x9f\x87\x40\x83\xb6"
+      "END");
+  platform::WriteLineEnd();
+  // 漢 cannot start in column 80: it goes whole to row 3, 字 behind it.
+  platform::WriteText(std::string(79, 'x'));
+  platform::WriteText("\x8a\xbf\x8e\x9a");
+  platform::WriteLineEnd();
+  platform::SetColor(4, 0);
+  platform::WriteText("red");
+  platform::SetColor(0, 7);
+  platform::WriteText("rev");
+  platform::SetColor(7, 0);
+  platform::WriteLineEnd();
+}
+
+void ReportKeys() {
+  for (;;) {
+    std::string key = platform::PollKey();
+    if (key.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    Log("K " + Hex(key));
+    platform::WriteText("K:" + Hex(key));
+    platform::WriteLineEnd();
+    if (key == "q") {
+      return;
+    }
+  }
+}
+
+void ReadLine() {
+  platform::WriteText("? ");
+  std::string line = platform::ReadConsoleLine();
+  platform::WriteText("=" + line);
+  platform::WriteLineEnd();
+  Log("L " + Hex(line) + " " + Position());
+  Dump();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc < 2) {
+    std::fputs("usage: console_probe DIR STEP...\n", stderr);
+    return 2;
+  }
+  directory = argv[1];
+  std::unique_ptr<platform::ConsoleDevice> console =
+      platform::posix::OpenHostConsole();
+  auto* terminal =
+      dynamic_cast<platform::posix::TerminalConsole*>(console.get());
+  if (terminal == nullptr) {
+    std::fputs("console_probe: not a terminal\n", stderr);
+    return 2;
+  }
+  model = &terminal->model();
+  platform::InstallConsole(console.get());
+  DrawScreen();
+  Dump();
+  Log("ready " + std::filesystem::read_symlink("/proc/self").string() + " " +
+      Position());
+  for (int i = 2; i < argc; ++i) {
+    std::string step = argv[i];
+    if (step == "keys") {
+      ReportKeys();
+    } else if (step == "line") {
+      ReadLine();
+    } else if (step == "hide") {
+      platform::PlaceCursor(platform::CursorRow(), platform::CursorColumn(),
+                            false, 13, 15);
+    } else if (step == "scroll") {
+      for (int n = 1; n <= 30; ++n) {
+        platform::WriteText("line " + std::to_string(n));
+        platform::WriteLineEnd();
+      }
+      Dump();
+    } else if (step == "exit") {
+      Log("end");
+      std::exit(0);
+    }
+  }
+  Log("end");
+  return 0;
+}
