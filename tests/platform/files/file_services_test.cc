@@ -13,11 +13,11 @@
 #include "platform/command_interpreter.h"
 #include "platform/error.h"
 #include "tests/platform/files/files_fixture.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
-using files_test::RaisedNumber;
 using test_support::FileExists;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
@@ -92,13 +92,11 @@ TEST_F(FileServices, InputEndsAtPhysicalEndOrFirstCtrlZ) {
 TEST_F(FileServices, PutBackGivesTheLastByteAgain) {
   WriteFileBytes("in.txt", "xyz");
   platform::OpenInput(1, "in.txt");
-  EXPECT_EQ(RaisedNumber([&] { platform::PutBack(1); }),
-            5);  // nothing read yet
+  EXPECT_RAISES(platform::PutBack(1), 5);  // nothing read yet
   EXPECT_EQ(platform::ReadByte(1), 'x');
   EXPECT_EQ(platform::ReadByte(1), 'y');
   platform::PutBack(1);
-  EXPECT_EQ(RaisedNumber([&] { platform::PutBack(1); }),
-            5);  // one byte of look-ahead only
+  EXPECT_RAISES(platform::PutBack(1), 5);  // one byte of look-ahead only
   EXPECT_EQ(platform::PeekInput(1, 2), "yz");
   EXPECT_EQ(platform::ReadByte(1), 'y');
   EXPECT_EQ(platform::ReadByte(1), 'z');
@@ -145,8 +143,8 @@ TEST_F(FileServices, PeekInputServesLinesAcrossTheBufferEdge) {
 
   platform::OpenInput(2, "in.txt");
   EXPECT_GE(platform::PeekInput(2, kMiB).size(), kMiB);
-  EXPECT_EQ(RaisedNumber([&] { platform::PeekInput(2, kMiB + 1); }), 5);
-  EXPECT_EQ(RaisedNumber([&] { platform::ConsumeInput(2, 2 * kMiB); }), 5);
+  EXPECT_RAISES(platform::PeekInput(2, kMiB + 1), 5);
+  EXPECT_RAISES(platform::ConsumeInput(2, 2 * kMiB), 5);
 }
 
 TEST_F(FileServices, NamesAreFoundCaseBlindOneComponentAtATime) {
@@ -231,7 +229,7 @@ TEST_F(FileServices, FailuresRaiseTheSystemsNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(RaisedNumber(c.step), c.number);
+    EXPECT_RAISES(c.step(), c.number);
     platform::CloseAllFiles();
   }
   EXPECT_EQ(ReadFileBytes("doc.txt"), "doc");
@@ -246,13 +244,11 @@ TEST_F(FileServices, PermissionsRaise75) {
   WriteFileBytes("readonly.txt", "ro");
   fs::permissions("readonly.txt", fs::perms::owner_read);
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "LOCKED\\NEW.TXT"); }),
-            75);
-  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "LOCKED\\OLD.TXT"); }),
-            75);
-  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("LOCKED\\OLD.TXT"); }), 75);
-  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "READONLY.TXT"); }), 75);
-  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("READONLY.TXT"); }), 75);
+  EXPECT_RAISES(platform::OpenOutput(1, "LOCKED\\NEW.TXT"), 75);
+  EXPECT_RAISES(platform::OpenOutput(1, "LOCKED\\OLD.TXT"), 75);
+  EXPECT_RAISES(platform::DeleteFile("LOCKED\\OLD.TXT"), 75);
+  EXPECT_RAISES(platform::OpenOutput(1, "READONLY.TXT"), 75);
+  EXPECT_RAISES(platform::DeleteFile("READONLY.TXT"), 75);
   fs::permissions("locked", fs::perms::owner_all);
   EXPECT_EQ(ReadFileBytes("locked/old.txt"), "old");
   EXPECT_EQ(ReadFileBytes("readonly.txt"), "ro");
@@ -266,9 +262,9 @@ TEST_F(FileServices, ReadOnlyFileSystemRaises70) {
   }
   WriteFileBytes("ro/old.txt", "old");
   ASSERT_TRUE(mount.MakeReadOnly());
-  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "RO\\NEW.TXT"); }), 70);
-  EXPECT_EQ(RaisedNumber([&] { platform::OpenOutput(1, "RO\\OLD.TXT"); }), 70);
-  EXPECT_EQ(RaisedNumber([&] { platform::DeleteFile("RO\\OLD.TXT"); }), 70);
+  EXPECT_RAISES(platform::OpenOutput(1, "RO\\NEW.TXT"), 70);
+  EXPECT_RAISES(platform::OpenOutput(1, "RO\\OLD.TXT"), 70);
+  EXPECT_RAISES(platform::DeleteFile("RO\\OLD.TXT"), 70);
   EXPECT_EQ(ReadFileBytes("ro/old.txt"), "old");
 }
 
@@ -323,10 +319,8 @@ TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
   // written again at the close.
   platform::OpenOutput(1, "SMALL\\BIG.TXT");
   platform::Write(1, std::string(128 * 1024, 'w'));
-  EXPECT_EQ(
-      RaisedNumber([&] { platform::Write(1, std::string(2 * kMiB, 'x')); }),
-      61);
-  EXPECT_EQ(RaisedNumber([&] { platform::Close(1); }), 0);
+  EXPECT_RAISES(platform::Write(1, std::string(2 * kMiB, 'x')), 61);
+  platform::Close(1);
   platform::DeleteFile("SMALL\\BIG.TXT");
 
   // Buffered: fails as the file is closed, and the other file still gets
@@ -335,7 +329,7 @@ TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
   platform::OpenOutput(2, "ELSEWHERE.TXT");
   platform::Write(1, std::string(256 * 1024, 'y'));
   platform::Write(2, "all of it");
-  EXPECT_EQ(RaisedNumber([&] { platform::CloseAllFiles(); }), 61);
+  EXPECT_RAISES(platform::CloseAllFiles(), 61);
   EXPECT_EQ(ReadFileBytes("ELSEWHERE.TXT"), "all of it");
   platform::CloseAllFiles();  // nothing is left open or waiting
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/posix/encoding.h"
 
 namespace files_test {
@@ -34,17 +33,6 @@ ScratchMount::~ScratchMount() {
 bool ScratchMount::MakeReadOnly() {
   std::string command = "mount -o remount,ro '" + dir_ + "' >/dev/null 2>&1";
   return mounted_ && std::system(command.c_str()) == 0;
-}
-
-int RaisedNumber(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const platform::Error& error) {
-    return error.number();
-  } catch (...) {
-    return -1;
-  }
-  return 0;
 }
 
 std::string Sjis(std::string_view utf8) {

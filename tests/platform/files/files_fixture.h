@@ -1,7 +1,6 @@
 #ifndef TESTS_PLATFORM_FILES_FILES_FIXTURE_H_
 #define TESTS_PLATFORM_FILES_FILES_FIXTURE_H_
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,10 +54,6 @@ class ScratchMount {
   std::string dir_;
   bool mounted_ = false;
 };
-
-// The error number `step` raises: 0 when it raises nothing, -1 when it
-// throws something else.
-int RaisedNumber(const std::function<void()>& step);
 
 // The Shift JIS form of a UTF-8 test literal.
 std::string Sjis(std::string_view utf8);
