@@ -33,13 +33,14 @@ int ExecuteCommand(const std::vector<std::string>& words);
 
 // Names of the program's own work files (Shift JIS, compared case-blind with
 // the words given to ExecuteCommand). A COPY to one of them replaces a
-// symbolic link that stands at the name instead of writing through it. A
-// COPY from one of them may hand its data over by a hard link (when it is
-// the file's only name and the destination is on the same file system): the
-// destination then shares the work file's data until the work file is
-// deleted or replaced, so name here only files that are deleted or replaced
-// whole afterwards, never edited in place.
+// symbolic link that stands at the name instead of writing through it.
 void SetWorkFileNames(const std::vector<std::string>& names);
+
+// Names of the files that are deleted right after they have been copied
+// from. A COPY from one of them may hand its data over by a hard link (when
+// it is the file's only name and the destination is on the same file
+// system) instead of copying it, since nothing ever writes it again.
+void SetHandOverFileNames(const std::vector<std::string>& names);
 
 }  // namespace platform
 

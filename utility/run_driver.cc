@@ -26,6 +26,8 @@ struct RunEnded {};
 void RunPhases() {
   platform::SetWorkFileNames(
       {kTemporaryFileName, kBackupFileName, kPairFileName});
+  // The commit deletes the temporary file right after copying it.
+  platform::SetHandOverFileNames({kTemporaryFileName});
   int target_word = 0;
   int pair_file_word = 0;
   int restore_word = 0;

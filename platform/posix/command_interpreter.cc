@@ -69,13 +69,22 @@ std::vector<std::string>& WorkFileNames() {
   return names;
 }
 
-bool IsWorkFile(const std::string& name) {
-  for (const std::string& work : WorkFileNames()) {
-    if (posix::SameDosName(name, work)) {
+std::vector<std::string>& HandOverFileNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+bool IsOneOf(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& listed : names) {
+    if (posix::SameDosName(name, listed)) {
       return true;
     }
   }
   return false;
+}
+
+bool IsWorkFile(const std::string& name) {
+  return IsOneOf(WorkFileNames(), name);
 }
 
 // How a copy ended: 0, or the error number and the line that tells why.
@@ -427,11 +436,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   TemporaryName temporary;
   Descriptor out;
   int data_fd = -1;
-  // A work file is deleted right after it is copied from, so its data can
-  // change names instead of being copied: only when this is its one name
+  // A hand-over file is deleted right after it is copied from, so its data
+  // can change names instead of being copied: only when this is its one name
   // (not a link to it, no other hard link).
   struct stat from_lst;
-  if (IsWorkFile(source) && S_ISREG(from_st.st_mode) && from_st.st_nlink == 1 &&
+  if (IsOneOf(HandOverFileNames(), source) && S_ISREG(from_st.st_mode) && from_st.st_nlink == 1 &&
       lstat(from.c_str(), &from_lst) == 0 &&
       from_lst.st_dev == from_st.st_dev && from_lst.st_ino == from_st.st_ino &&
       LinkBeside(from, dir, temporary)) {
@@ -491,6 +500,10 @@ int ExecuteCommand(const std::vector<std::string>& words) {
 
 void SetWorkFileNames(const std::vector<std::string>& names) {
   WorkFileNames() = names;
+}
+
+void SetHandOverFileNames(const std::vector<std::string>& names) {
+  HandOverFileNames() = names;
 }
 
 }  // namespace platform

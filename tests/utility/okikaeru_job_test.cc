@@ -110,6 +110,11 @@ TEST_F(Okikaeru, SecondRunReplacesTheBackupAndRestoreBringsItBack) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, kCopied);
   EXPECT_EQ(Get("one.txt"), "a2\r\n");
+  // A copy of its own: editing the target later must not change the backup.
+  struct stat target, backup;
+  ASSERT_EQ(stat(Path("one.txt").c_str(), &target), 0);
+  ASSERT_EQ(stat(Path("OKIKAERU.ORG").c_str(), &backup), 0);
+  EXPECT_NE(target.st_ino, backup.st_ino);
 }
 
 TEST_F(Okikaeru, RestoreWithoutBackup) {

@@ -54,7 +54,10 @@ bool HasTemporaryFile(const std::string& dir) {
 
 class Copy : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetWorkFileNames({}); }
+  void TearDown() override {
+    platform::SetWorkFileNames({});
+    platform::SetHandOverFileNames({});
+  }
 };
 
 TEST_F(Copy, CopiesEveryByteAndKeepsTheDestinationsMode) {
@@ -304,6 +307,7 @@ TEST_F(Copy, WorkFileHandsItsDataOverAndMayBeDeletedAfter) {
     fs::perms expected_mode =
         c.destination_exists ? Mode("doc.txt") : NewFileMode();
     platform::SetWorkFileNames({"OKIKAERU.$$$", "OKIKAERU.ORG"});
+    platform::SetHandOverFileNames({"OKIKAERU.$$$"});
     files_test::RecordingConsole console;
     EXPECT_EQ(platform::ExecuteCommand({"COPY", "OKIKAERU.$$$", "doc.txt"}), 0);
     platform::DeleteFile("OKIKAERU.$$$");
@@ -325,6 +329,7 @@ TEST_F(Copy, FullOrReadOnlyDiskLeavesTheDestinationAsItWas) {
   WriteFileBytes("OKIKAERU.$$$", std::string(256 * 1024, 'w'));
   WriteFileBytes("big.txt", std::string(256 * 1024, 'b'));
   platform::SetWorkFileNames({"OKIKAERU.$$$"});
+  platform::SetHandOverFileNames({"OKIKAERU.$$$"});
   files_test::RecordingConsole console;
 
   // Across file systems: no link, the data is copied.
