@@ -4,7 +4,8 @@
 //   console_probe DIR STEP...
 // DIR/log gets one line per event ("ready PID ROW COLUMN", "K <key hex>",
 // "L <line hex> ROW COLUMN", "dump", "end"); DIR/screen gets the model's 25
-// rows as the terminal should show them, each time "dump" is logged.
+// rows as the terminal should show them, each time before "dump" is logged
+// (and before "ready", "L").
 // Steps: keys (report keys until "q"), line (one ReadConsoleLine), hide
 // (hide the cursor, insert shape), scroll (30 numbered lines), exit
 // (std::exit with the console still open).
@@ -76,11 +77,14 @@ std::string TerminalView(int row) {
 }
 
 void Dump() {
-  std::FILE* screen = std::fopen((directory + "/screen").c_str(), "w");
+  // Written beside and renamed, so a reader never sees half a screen.
+  std::string part = directory + "/screen.part";
+  std::FILE* screen = std::fopen(part.c_str(), "w");
   for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
     std::fprintf(screen, "%s\n", TerminalView(row).c_str());
   }
   std::fclose(screen);
+  std::rename(part.c_str(), (directory + "/screen").c_str());
   Log("dump");
 }
 
@@ -125,8 +129,8 @@ void ReadLine() {
   std::string line = platform::ReadConsoleLine();
   platform::WriteText("=" + line);
   platform::WriteLineEnd();
-  Log("L " + Hex(line) + " " + Position());
   Dump();
+  Log("L " + Hex(line) + " " + Position());
 }
 
 }  // namespace
