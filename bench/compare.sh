@@ -51,7 +51,9 @@ for tool in hyperfine perl sed /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 
+# The runs happen in other directories.
 case "$okikaeru" in /*) ;; *) okikaeru="$PWD/$okikaeru" ;; esac
+case "$make_sample" in /*|"") ;; *) make_sample="$PWD/$make_sample" ;; esac
 have_okikaeru=0
 if [[ -x "$okikaeru" ]]; then
   have_okikaeru=1

@@ -92,7 +92,9 @@ const char* const kCounters[] = {
     "年", "月", "日", "時", "分", "個", "行", "文字", "バイト", "回", "人",
     "件", "枚", "円", "ページ", "%",
 };
-const char* const kJoiners[] = {"、", "、", "、", "。そして、", "。しかし、", "。また、", "。なお、"};
+const char* const kJoiners[] = {
+    "、", "、", "、", "。そして、", "。しかし、", "。また、", "。なお、",
+};
 const char* const kEnders[] = {"。", "。", "。", "。", "！", "？"};
 
 // Pairs: search, replacement. No comma, double quote or outer blank, which
