@@ -25,6 +25,7 @@ constexpr int kColumns = ScreenModel::kColumns;
 // The wait for the rest of an escape sequence: a terminal sends one in a
 // single write, a person cannot type ESC and the next key this fast.
 constexpr int kSequenceWaitMs = 50;
+constexpr int kIdlePollMs = 10;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGWINCH};
@@ -69,7 +70,8 @@ void WriteLiteral(int fd, const char* text) {
 
 // The async-signal-safe part of the restore: attributes, cursor, modes.
 void RestoreModes() {
-  WriteLiteral(saved.out_fd, "\x1b[0m\x1b[?25h");
+  // CAN first: a signal may have cut an escape sequence short.
+  WriteLiteral(saved.out_fd, "\x18\x1b[0m\x1b[?25h");
   if (saved.shape_changed) {
     WriteLiteral(saved.out_fd, "\x1b[0 q");
   }
@@ -490,9 +492,12 @@ std::string TerminalConsole::DecodePending() {
 std::string TerminalConsole::PollKey() {
   Render();
   if (input_.empty()) {
-    ReadInput(0);
+    // A caller waiting for a key polls without pause; from the second empty
+    // poll on, a short wait (ended at once by a key) keeps it off the CPU.
+    ReadInput(idle_ ? kIdlePollMs : 0);
   }
   std::string key = DecodePending();
+  idle_ = key.empty();
   if (key.empty() && input_ended_) {
     return "\r";
   }

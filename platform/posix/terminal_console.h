@@ -46,8 +46,10 @@ class TerminalConsole : public ConsoleDevice {
   // Edits a line as console_line_editor.h tells; at the end of input (the
   // terminal hung up) gives what was typed so far.
   std::string ReadConsoleLine() override;
-  // Never waits for a key; waits at most about 50 ms for the rest of an
-  // escape sequence. After the end of input every call gives Return.
+  // Never waits for a key: a poll right after one that found none may pause
+  // up to 10 ms, ended at once by a key, so a polling loop does not spin the
+  // CPU; waits at most about 50 ms for the rest of an escape sequence. After
+  // the end of input every call gives Return.
   std::string PollKey() override;
   int CursorRow() override { return model_.cursor_row(); }
   int CursorColumn() override { return model_.cursor_column(); }
@@ -86,6 +88,7 @@ class TerminalConsole : public ConsoleDevice {
   KeyDecoder decoder_;
   std::string input_;
   bool input_ended_ = false;
+  bool idle_ = false;  // the last PollKey found no key
   std::string output_;
   // What the terminal is known to show, so sequences go out only on change.
   int rows_ = 0;
