@@ -4,23 +4,12 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
 
 using platform::ScreenModel;
-
-// The error number `f` raises, 0 for none.
-template <typename F>
-int RaisedBy(F f) {
-  try {
-    f();
-  } catch (const platform::Error& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 int Offset(int row, int column) {
   return (row - 1) * 160 + (column - 1) * 2;
@@ -167,14 +156,14 @@ TEST(ScreenModel, ClearBlanksInTheCurrentColoursAndHomes) {
 
 TEST(ScreenModel, ArgumentsOutsideTheScreenRaise5) {
   ScreenModel model;
-  EXPECT_EQ(RaisedBy([&] { model.PlaceCursor(0, 1); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.PlaceCursor(26, 1); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.PlaceCursor(1, 81); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.SetColor(8, 0); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.SetColor(0, -1); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.SetCursorShape(true, 0, 16); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.CellCharacter(1, 0); }), 5);
-  EXPECT_EQ(RaisedBy([&] { model.CodeByte(4000); }), 5);
+  EXPECT_RAISES(model.PlaceCursor(0, 1), 5);
+  EXPECT_RAISES(model.PlaceCursor(26, 1), 5);
+  EXPECT_RAISES(model.PlaceCursor(1, 81), 5);
+  EXPECT_RAISES(model.SetColor(8, 0), 5);
+  EXPECT_RAISES(model.SetColor(0, -1), 5);
+  EXPECT_RAISES(model.SetCursorShape(true, 0, 16), 5);
+  EXPECT_RAISES(model.CellCharacter(1, 0), 5);
+  EXPECT_RAISES(model.CodeByte(4000), 5);
   model.PlaceCursor(25, 80);
   EXPECT_EQ(model.cursor_column(), 80);
 }
