@@ -52,7 +52,10 @@ const char* MessageText(int number) {
 }  // namespace
 
 Text NumberText(long number) {
-  return (number < 0 ? "-" : " ") + std::to_string(std::labs(number)) + " ";
+  Text text(1, number < 0 ? '-' : ' ');
+  text += std::to_string(std::labs(number));
+  text += ' ';
+  return text;
 }
 
 bool ParseNumber(const Text& answer, float& value, bool& overflow) {

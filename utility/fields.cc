@@ -165,7 +165,7 @@ Text PromptField(const Text& prompt) {
   }
 }
 
-void WriteLine(int file, const Text& text) {
+void WriteLine(int file, std::string_view text) {
   platform::Write(file, text);
   platform::Write(file, "\r\n");
 }

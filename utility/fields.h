@@ -4,6 +4,8 @@
 // Field input and line output. A field is cut at commas outside double
 // quotes and at line ends; quotes and outer blanks are removed.
 
+#include <string_view>
+
 #include "shiftjis/text.h"
 
 namespace utility {
@@ -24,7 +26,7 @@ shiftjis::Text ReadField(int file);
 shiftjis::Text PromptField(const shiftjis::Text& prompt);
 
 // Appends the text and CR LF to output file `file`.
-void WriteLine(int file, const shiftjis::Text& text);
+void WriteLine(int file, std::string_view text);
 
 }  // namespace utility
 

@@ -7,30 +7,80 @@
 #include <new>
 
 namespace utility {
+namespace {
 
-int OnMatch(unsigned, unsigned long long, unsigned long long to, unsigned,
+using shiftjis::Text;
+
+// True when `search` can be laid over `replacement` somewhere, sharing at
+// least one byte, with the shared bytes equal.
+bool Overlaps(const Text& replacement, const Text& search) {
+  const long r = static_cast<long>(replacement.size());
+  const long s = static_cast<long>(search.size());
+  for (long shift = 1 - s; shift < r; ++shift) {
+    long from = std::max(0L, shift);
+    long to = std::min(r, shift + s);
+    bool equal = true;
+    for (long i = from; i < to && equal; ++i) {
+      equal = replacement[i] == search[i - shift];
+    }
+    if (equal) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int OnMatch(unsigned id, unsigned long long, unsigned long long to, unsigned,
             void* context) {
-  auto& ends = static_cast<LineFilter*>(context)->ends_;
-  std::size_t last = static_cast<std::size_t>(to) - 1;
-  ends[last / 64] |= std::uint64_t{1} << (last % 64);
+  auto* filter = static_cast<LineFilter*>(context);
+  const std::size_t last = static_cast<std::size_t>(to) - 1;
+  std::size_t& line = filter->cursor_;
+  if (line > 0 && filter->next_[line - 1] > last) {
+    line = 0;  // reported out of order: search from the start again
+  }
+  if (filter->next_[line] <= last) {
+    line =
+        static_cast<std::size_t>(std::upper_bound(filter->next_.begin() + line,
+                                                  filter->next_.end(), last) -
+                                 filter->next_.begin());
+  }
+  filter->occurring_[line] |= filter->all_ ? 1 : LineFilter::Mask{1} << id;
   return 0;
 }
 
-LineFilter::LineFilter(const std::vector<shiftjis::Text>& search_texts) {
+LineFilter::LineFilter(const std::vector<Text>& search_texts,
+                       const std::vector<Text>& replacements)
+    : all_(search_texts.size() > kMaskBits) {
+  if (!all_) {
+    may_create_.assign(search_texts.size(), 0);
+    for (std::size_t j = 0; j < search_texts.size(); ++j) {
+      for (std::size_t k = j + 1; k < search_texts.size(); ++k) {
+        bool creates = replacements[j].empty()
+                           ? search_texts[k].size() >= 2
+                           : Overlaps(replacements[j], search_texts[k]);
+        if (creates) {
+          may_create_[j] |= Mask{1} << k;
+        }
+      }
+    }
+  }
   std::vector<const char*> patterns;
   std::vector<std::size_t> lengths;
   std::vector<unsigned> flags(search_texts.size(), 0);
-  std::vector<unsigned> ids(search_texts.size(), 0);
-  for (const auto& text : search_texts) {
-    patterns.push_back(text.data());
-    lengths.push_back(text.size());
+  std::vector<unsigned> ids;
+  for (std::size_t k = 0; k < search_texts.size(); ++k) {
+    patterns.push_back(search_texts[k].data());
+    lengths.push_back(search_texts[k].size());
+    ids.push_back(all_ ? 0 : static_cast<unsigned>(k));
   }
   hs_compile_error_t* error = nullptr;
   if (hs_compile_lit_multi(
           patterns.data(), flags.data(), ids.data(), lengths.data(),
           static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK, nullptr,
           &database_, &error) != HS_SUCCESS) {
-    // Without a filter every line goes the careful way; nothing is lost.
+    // Without the scan every line goes the careful way; nothing is lost.
     hs_free_compile_error(error);
     database_ = nullptr;
     return;
@@ -48,38 +98,27 @@ LineFilter::~LineFilter() {
 }
 
 void LineFilter::Scan(std::string_view block) {
-  std::size_t words = block.size() / 64 + 1;
+  next_.clear();
+  const char* data = block.data();
+  std::size_t at = 0;
+  while (const void* lf = std::memchr(data + at, '\n', block.size() - at)) {
+    at = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+    next_.push_back(at);
+  }
+  if (at < block.size()) {
+    next_.push_back(block.size());
+  }
+  cursor_ = 0;
   if (database_ == nullptr) {
-    ends_.assign(words, ~std::uint64_t{0});
+    occurring_.assign(next_.size(), ~Mask{0});
     return;
   }
-  ends_.assign(words, 0);
-  if (hs_scan(database_, block.data(), static_cast<unsigned>(block.size()), 0,
-              scratch_, OnMatch, this) != HS_SUCCESS) {
-    std::fill(ends_.begin(), ends_.end(), ~std::uint64_t{0});
+  occurring_.assign(next_.size(), 0);
+  if (!block.empty() &&
+      hs_scan(database_, data, static_cast<unsigned>(block.size()), 0, scratch_,
+              OnMatch, this) != HS_SUCCESS) {
+    std::fill(occurring_.begin(), occurring_.end(), ~Mask{0});
   }
-}
-
-bool LineFilter::Touches(std::size_t from, std::size_t to) const {
-  if (from >= to) {
-    return false;
-  }
-  std::size_t first = from / 64;
-  std::size_t last = (to - 1) / 64;
-  std::uint64_t low_mask = ~std::uint64_t{0} << (from % 64);
-  std::uint64_t high_mask = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
-  if (first == last) {
-    return (ends_[first] & low_mask & high_mask) != 0;
-  }
-  if ((ends_[first] & low_mask) != 0 || (ends_[last] & high_mask) != 0) {
-    return true;
-  }
-  for (std::size_t word = first + 1; word < last; ++word) {
-    if (ends_[word] != 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace utility
