@@ -1,7 +1,7 @@
 #include "utility/line_pass.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -10,7 +10,6 @@
 #include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/fields.h"
-#include "utility/line_filter.h"
 #include "utility/run_values.h"
 
 namespace utility {
@@ -22,8 +21,7 @@ constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 // Enough for the longest line with its CR LF: a block with no line feed in
 // it holds a line that is too long.
 constexpr std::size_t kLeastBlock = kMaxLine + 2;
-// A block is scanned at most this much at a time, which bounds the line
-// tables of the filter.
+// The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
 
 void CheckLength(std::size_t length) {
@@ -48,23 +46,60 @@ bool BeginsCharacter(std::string_view text, std::size_t start, std::size_t at) {
   return (at - run_start) % 2 == 0;
 }
 
-// The first byte-wise occurrence of `search` in `text` from `from` on.
-// It looks for the last byte of the search text first: in Shift JIS the
-// lead bytes of kana and punctuation are everywhere, the bytes that end a
-// character much less so.
-std::size_t Find(std::string_view text, std::string_view search,
+// A search text and the byte of it that is looked for first: the rarest in
+// the text at hand, since the lead bytes of kana and punctuation are
+// everywhere in Shift JIS.
+struct Finder {
+  std::string_view text;
+  std::size_t anchor = 0;
+};
+
+Finder FinderFor(std::string_view search,
+                 const std::array<std::size_t, 256>* counts) {
+  Finder finder{search, search.size() - 1};
+  if (counts != nullptr) {
+    for (std::size_t i = search.size(); i-- > 0;) {
+      if ((*counts)[static_cast<unsigned char>(search[i])] <
+          (*counts)[static_cast<unsigned char>(search[finder.anchor])]) {
+        finder.anchor = i;
+      }
+    }
+  }
+  return finder;
+}
+
+// Search texts are mostly a few characters long: compared inline.
+bool Equal(const char* a, const char* b, std::size_t length) {
+  if (length > 8) {
+    return std::memcmp(a, b, length) == 0;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first byte-wise occurrence of the search text from `from` on.
+std::size_t Find(std::string_view text, const Finder& finder,
                  std::size_t from) {
-  const std::size_t length = search.size();
+  const std::size_t length = finder.text.size();
   if (from + length > text.size()) {
     return std::string_view::npos;
   }
-  const char last = search[length - 1];
   const char* data = text.data();
-  std::size_t at = from + length - 1;
-  while (const void* hit = std::memchr(data + at, last, text.size() - at)) {
+  const char key = finder.text[finder.anchor];
+  std::size_t at = from + finder.anchor;
+  const std::size_t last = text.size() - (length - finder.anchor);
+  while (at <= last) {
+    const void* hit = std::memchr(data + at, key, last - at + 1);
+    if (hit == nullptr) {
+      break;
+    }
     at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    std::size_t begin = at + 1 - length;
-    if (std::memcmp(data + begin, search.data(), length - 1) == 0) {
+    std::size_t begin = at - finder.anchor;
+    if (Equal(data + begin, finder.text.data(), length)) {
       return begin;
     }
     ++at;
@@ -72,41 +107,161 @@ std::size_t Find(std::string_view text, std::string_view search,
   return std::string_view::npos;
 }
 
-// ReplaceAll into `result`; false (and `result` untouched) when nothing
-// occurs.
-bool ReplaceAllInto(std::string_view text, std::string_view search,
-                    std::string_view replacement, Text& result) {
-  std::size_t start = 0;  // where the text "of its own" begins
-  std::size_t found = Find(text, search, 0);
+// The next occurrence from `from` on that begins a character of the text
+// that begins at `start`.
+std::size_t FindOnCharacter(std::string_view text, const Finder& finder,
+                            std::size_t start, std::size_t from) {
+  std::size_t found = Find(text, finder, from);
   while (found != std::string_view::npos &&
          !BeginsCharacter(text, start, found)) {
-    found = Find(text, search, found + 1);
+    found = Find(text, finder, found + 1);
   }
+  return found;
+}
+
+// ReplaceAll in place, for a replacement as long as the search text: the
+// occurrences are the same as ReplaceAll's, since what precedes an
+// occurrence is never changed by it and the search goes on behind it.
+// False when nothing occurs.
+bool ReplaceAllInPlace(Text& text, const Finder& search,
+                       std::string_view replacement) {
+  bool replaced = false;
+  std::size_t start = 0;
+  for (std::size_t found = FindOnCharacter(text, search, start, start);
+       found != std::string_view::npos;
+       found = FindOnCharacter(text, search, start, start)) {
+    std::memcpy(text.data() + found, replacement.data(), replacement.size());
+    start = found + replacement.size();
+    replaced = true;
+  }
+  return replaced;
+}
+
+// ReplaceAll of `text` into `result`; false, and `result` untouched, when
+// nothing occurs. `limit` is the longest result allowed (5 beyond it).
+bool ReplaceAllInto(std::string_view text, const Finder& search,
+                    std::string_view replacement, std::size_t limit,
+                    Text& result) {
+  std::size_t start = 0;  // where the text "of its own" begins
+  std::size_t found = FindOnCharacter(text, search, start, start);
   if (found == std::string_view::npos) {
     return false;
   }
   result.clear();
   while (found != std::string_view::npos) {
-    CheckLength(result.size() + (found - start) + replacement.size());
+    if (result.size() + (found - start) + replacement.size() > limit) {
+      platform::Raise(platform::kArgumentOutOfRange);
+    }
     result.append(text, start, found - start);
     result.append(replacement);
-    start = found + search.size();
-    found = Find(text, search, start);
-    while (found != std::string_view::npos &&
-           !BeginsCharacter(text, start, found)) {
-      found = Find(text, search, found + 1);
-    }
+    start = found + search.text.size();
+    found = FindOnCharacter(text, search, start, start);
   }
-  CheckLength(result.size() + (text.size() - start));
+  if (result.size() + (text.size() - start) > limit) {
+    platform::Raise(platform::kArgumentOutOfRange);
+  }
   result.append(text, start);
   return true;
 }
+
+bool HoldsLineEnd(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The longest line of `block` (each line ended by CR LF), line end excluded.
+std::size_t LongestLine(std::string_view block) {
+  std::size_t longest = 0;
+  std::size_t line = 0;
+  while (line < block.size()) {
+    const void* lf =
+        std::memchr(block.data() + line, '\n', block.size() - line);
+    std::size_t end =
+        static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
+    longest = std::max(longest, end - 1 - line);
+    line = end + 1;
+  }
+  return longest;
+}
+
+// The pairs as the pass applies them.
+class Pairs {
+ public:
+  explicit Pairs(std::string_view sample) {
+    std::array<std::size_t, 256> counts{};
+    for (char byte : sample) {
+      ++counts[static_cast<unsigned char>(byte)];
+    }
+    for (int k = 0; k <= LastPair; ++k) {
+      const Text& search = PairTable.SearchTexts[k];
+      const Text& replacement = PairTable.ReplacementTexts[k];
+      finders_.push_back(FinderFor(search, &counts));
+      replacements_.push_back(replacement);
+      whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
+    }
+  }
+
+  // Whether blocks of whole lines can be rewritten at once: so when no text
+  // of a pair holds a CR or an LF, since then no occurrence can run across
+  // a line end and every line begins a character (an LF is no lead byte).
+  bool WholeLines() const { return whole_lines_; }
+
+  // One text through every pair, pair k + 1 working on pair k's result.
+  void Rewrite(Text& text, Text& spare) const {
+    for (std::size_t k = 0; k < finders_.size(); ++k) {
+      if (ReplaceAllInto(text, finders_[k], replacements_[k], kMaxLine,
+                         spare)) {
+        text.swap(spare);
+      }
+    }
+  }
+
+  // A block of whole lines, each ended by CR LF and at most `longest` bytes
+  // long, through every pair; gives the rewritten block, which lives in
+  // `buffers` or is `block` itself. Raises 5 when a line would pass the
+  // text limit after any pair.
+  std::string_view RewriteBlock(std::string_view block, std::size_t longest,
+                                std::array<Text, 2>& buffers) const {
+    std::string_view current = block;
+    int in = -1;  // which buffer holds `current`; -1 for `block`
+    for (std::size_t k = 0; k < finders_.size(); ++k) {
+      if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
+        ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
+        current = buffers[in];
+        continue;
+      }
+      int out = in == 0 ? 1 : 0;
+      if (!ReplaceAllInto(current, finders_[k], replacements_[k],
+                          std::string_view::npos, buffers[out])) {
+        continue;
+      }
+      in = out;
+      current = buffers[in];
+      const std::size_t search = finders_[k].text.size();
+      const std::size_t replacement = replacements_[k].size();
+      if (replacement > search) {
+        // A line of n bytes holds at most n / search occurrences.
+        longest += longest / search * (replacement - search);
+        if (longest > kMaxLine) {
+          longest = LongestLine(current);
+          CheckLength(longest);
+        }
+      }
+    }
+    return current;
+  }
+
+ private:
+  std::vector<Finder> finders_;
+  std::vector<std::string_view> replacements_;
+  bool whole_lines_ = true;
+};
 
 }  // namespace
 
 Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {
   Text result;
-  if (!ReplaceAllInto(text, search, replacement, result)) {
+  if (!ReplaceAllInto(text, FinderFor(search, nullptr), replacement, kMaxLine,
+                      result)) {
     return text;
   }
   return result;
@@ -115,15 +270,9 @@ Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {
 void RunLinePass() {
   platform::OpenInput(kInputFile, TargetName);
   platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  const auto pairs = static_cast<std::size_t>(LastPair) + 1;
-  const std::vector<Text> searches(PairTable.SearchTexts.begin(),
-                                   PairTable.SearchTexts.begin() + pairs);
-  const std::vector<Text> replacements(
-      PairTable.ReplacementTexts.begin(),
-      PairTable.ReplacementTexts.begin() + pairs);
-  LineFilter filter(searches, replacements);
-  Text text;
-  Text next;
+  const Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
+  std::array<Text, 2> buffers;
+  Text whole;  // a block with every line ended by CR LF
   while (!AtFileEnd(kInputFile)) {
     std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
     // Whole lines only; the rest waits for the next block.
@@ -135,48 +284,41 @@ void RunLinePass() {
       CheckLength(view.size());  // no line end in a full block: too long
       block = view;              // the last line, without a line end
     }
-    filter.Scan(block);
-    // block[unchanged, line) is copied through as it stands.
-    std::size_t unchanged = 0;
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < filter.LineCount(); ++i) {
-      const std::size_t line_next = filter.LineNext(i);
-      const bool has_lf = block[line_next - 1] == '\n';
-      const bool crlf =
-          has_lf && line_next - line >= 2 && block[line_next - 2] == '\r';
-      const std::size_t content_end = line_next - (crlf ? 2 : has_lf ? 1 : 0);
-      CheckLength(content_end - line);
-      LineFilter::Mask pending = filter.Occurring(i);
-      if (pending == 0 && crlf) {
-        line = line_next;
-        continue;
-      }
-      platform::Write(kOutputFile, block.substr(unchanged, line - unchanged));
-      std::string_view content = block.substr(line, content_end - line);
-      if (pending != 0) {
-        text.assign(content);
-        // Pair k + 1 works on pair k's result; a pair is tried when its
-        // search text occurs in the line or an earlier change may have
-        // brought it about.
-        for (std::size_t k = 0; k < pairs; ++k) {
-          if (!filter.AllPairs()) {
-            LineFilter::Mask later = pending & (~LineFilter::Mask{0} << k);
-            if (later == 0) {
-              break;
-            }
-            k = static_cast<std::size_t>(std::countr_zero(later));
-          }
-          if (ReplaceAllInto(text, searches[k], replacements[k], next)) {
-            text.swap(next);
-            pending |= filter.MayCreate(static_cast<int>(k));
-          }
+    // Each text is a line without its line end (a CR right before the LF
+    // belongs to it); it is written back as a line ended by CR LF.
+    std::size_t longest = 0;
+    bool normalized = false;  // `whole` holds the lines so far
+    for (std::size_t line = 0; line < block.size();) {
+      const void* lf =
+          std::memchr(block.data() + line, '\n', block.size() - line);
+      std::size_t end = lf != nullptr
+                            ? static_cast<std::size_t>(
+                                  static_cast<const char*>(lf) - block.data())
+                            : block.size();
+      bool crlf = lf != nullptr && end > line && block[end - 1] == '\r';
+      std::string_view content = block.substr(line, end - line - crlf);
+      CheckLength(content.size());
+      longest = std::max(longest, content.size());
+      if (!pairs.WholeLines()) {
+        Text text(content);
+        pairs.Rewrite(text, buffers[0]);
+        WriteLine(kOutputFile, text);
+      } else {
+        if (!crlf && !normalized) {
+          normalized = true;
+          whole.assign(block.substr(0, line));
         }
-        content = text;
+        if (normalized) {
+          whole.append(content);
+          whole.append("\r\n");
+        }
       }
-      WriteLine(kOutputFile, content);
-      line = unchanged = line_next;
+      line = end + 1;
     }
-    platform::Write(kOutputFile, block.substr(unchanged, line - unchanged));
+    if (pairs.WholeLines()) {
+      std::string_view lines = normalized ? std::string_view(whole) : block;
+      platform::Write(kOutputFile, pairs.RewriteBlock(lines, longest, buffers));
+    }
     platform::ConsumeInput(kInputFile, block.size());
   }
   platform::CloseAllFiles();
