@@ -81,8 +81,13 @@ TEST(RunLinePass, AgreesWithThePlainReading) {
       searches.push_back(RandomText(random, 1 + small(random) % 3));
       replacements.push_back(RandomText(random, small(random) % 4));
     }
+    if (round % 7 == 0) {
+      // A pair text that holds a line end is matched line by line.
+      replacements.back() += "\r";
+    }
     std::string file;
-    int lines = small(random) * 3;
+    // Some files run over several blocks of the pass.
+    int lines = round % 50 == 0 ? 40000 : small(random) * 3;
     static const char* kEnds[] = {"\r\n", "\n", "\r\n", "\r", "\r\n"};
     for (int i = 0; i < lines; ++i) {
       file += RandomText(random, small(random) * 4);
