@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/error.h"
 #include "platform/file_services.h"
@@ -168,17 +173,45 @@ bool HoldsLineEnd(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// The longest line of `block` (each line ended by CR LF), line end excluded.
-std::size_t LongestLine(std::string_view block) {
+// The longest line of `block`, line end excluded, when every line of it
+// ends in CR LF; npos when one does not.
+std::size_t LongestCrLfLine(std::string_view block) {
+  const char* data = block.data();
+  const std::size_t size = block.size();
+  if (size > 0 && data[size - 1] != '\n') {
+    return std::string_view::npos;
+  }
   std::size_t longest = 0;
   std::size_t line = 0;
-  while (line < block.size()) {
-    const void* lf =
-        std::memchr(block.data() + line, '\n', block.size() - line);
-    std::size_t end =
-        static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
-    longest = std::max(longest, end - 1 - line);
-    line = end + 1;
+  std::size_t at = 0;
+  auto line_end = [&](std::size_t lf) {
+    if (lf == line || data[lf - 1] != '\r') {
+      return false;
+    }
+    longest = std::max(longest, lf - 1 - line);
+    line = lf + 1;
+    return true;
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: lines are short, and a call per line costs
+  // more than looking at every byte.
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    auto hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    for (; hits != 0; hits &= hits - 1) {
+      if (!line_end(at + static_cast<std::size_t>(std::countr_zero(hits)))) {
+        return std::string_view::npos;
+      }
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == '\n' && !line_end(at)) {
+      return std::string_view::npos;
+    }
   }
   return longest;
 }
@@ -242,7 +275,7 @@ class Pairs {
         // A line of n bytes holds at most n / search occurrences.
         longest += longest / search * (replacement - search);
         if (longest > kMaxLine) {
-          longest = LongestLine(current);
+          longest = LongestCrLfLine(current);
           CheckLength(longest);
         }
       }
@@ -283,6 +316,16 @@ void RunLinePass() {
     } else {
       CheckLength(view.size());  // no line end in a full block: too long
       block = view;              // the last line, without a line end
+    }
+    if (pairs.WholeLines()) {
+      std::size_t longest = LongestCrLfLine(block);
+      if (longest != std::string_view::npos) {
+        CheckLength(longest);
+        platform::Write(kOutputFile,
+                        pairs.RewriteBlock(block, longest, buffers));
+        platform::ConsumeInput(kInputFile, block.size());
+        continue;
+      }
     }
     // Each text is a line without its line end (a CR right before the LF
     // belongs to it); it is written back as a line ended by CR LF.

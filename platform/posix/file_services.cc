@@ -21,6 +21,7 @@ namespace {
 constexpr int kFirstFile = 1;
 constexpr int kLastFile = 15;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kDirectWrite = std::size_t{64} << 10;
 // MS-DOS text files end at the first Ctrl-Z, whatever follows it.
 constexpr char kEndOfText = 0x1A;
 
@@ -255,12 +256,14 @@ void ConsumeInput(int file, std::size_t count) {
 
 void Write(int file, std::string_view bytes) {
   OpenFile& slot = Opened(file, Mode::kOutput);
-  if (slot.end + bytes.size() > kBufferSize) {
+  // A large piece goes out as it is, without a copy into the buffer.
+  const bool direct = bytes.size() >= kDirectWrite;
+  if (slot.end + bytes.size() > kBufferSize || (direct && slot.end > 0)) {
     if (int error = Flush(slot)) {
       posix::RaiseSystemError(error);
     }
   }
-  if (bytes.size() >= kBufferSize) {
+  if (direct) {
     if (int error = WriteAll(slot.fd, bytes.data(), bytes.size())) {
       posix::RaiseSystemError(error);
     }
