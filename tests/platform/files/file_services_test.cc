@@ -315,10 +315,10 @@ TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
   if (!mount.ok()) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
   }
-  // Past the buffer: written at once, fails at once; what failed is not
+  // A large piece is written at once and fails at once; what failed is not
   // written again at the close.
   platform::OpenOutput(1, "SMALL\\BIG.TXT");
-  platform::Write(1, std::string(128 * 1024, 'w'));
+  platform::Write(1, std::string(32 * 1024, 'w'));
   EXPECT_RAISES(platform::Write(1, std::string(2 * kMiB, 'x')), 61);
   platform::Close(1);
   platform::DeleteFile("SMALL\\BIG.TXT");
@@ -327,7 +327,9 @@ TEST_F(FileServices, DiskFullRaises61WhenWrittenOrWhenClosed) {
   // all its bytes.
   platform::OpenOutput(1, "SMALL\\BUFFERED.TXT");
   platform::OpenOutput(2, "ELSEWHERE.TXT");
-  platform::Write(1, std::string(256 * 1024, 'y'));
+  for (int piece = 0; piece < 3; ++piece) {
+    platform::Write(1, std::string(32 * 1024, 'y'));
+  }
   platform::Write(2, "all of it");
   EXPECT_RAISES(platform::CloseAllFiles(), 61);
   EXPECT_EQ(ReadFileBytes("ELSEWHERE.TXT"), "all of it");
