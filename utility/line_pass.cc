@@ -267,13 +267,17 @@ class Pairs {
                           std::string_view::npos, buffers[out])) {
         continue;
       }
+      const std::size_t grown = buffers[out].size() > current.size()
+                                    ? buffers[out].size() - current.size()
+                                    : 0;
       in = out;
       current = buffers[in];
       const std::size_t search = finders_[k].text.size();
       const std::size_t replacement = replacements_[k].size();
-      if (replacement > search) {
-        // A line of n bytes holds at most n / search occurrences.
-        longest += longest / search * (replacement - search);
+      if (grown > 0) {
+        // No line grows by more than the block, nor by more than its n /
+        // search occurrences allow.
+        longest += std::min(grown, longest / search * (replacement - search));
         if (longest > kMaxLine) {
           longest = LongestCrLfLine(current);
           CheckLength(longest);
