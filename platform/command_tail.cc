@@ -10,8 +10,12 @@ std::string& Tail() {
 }
 }  // namespace
 
-std::string CommandTail() { return Tail(); }
+std::string CommandTail() {
+  return Tail();
+}
 
-void SetCommandTail(const std::string& tail) { Tail() = tail; }
+void SetCommandTail(const std::string& tail) {
+  Tail() = tail;
+}
 
 }  // namespace platform

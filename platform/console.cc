@@ -7,7 +7,9 @@ namespace {
 ConsoleDevice* installed = nullptr;
 }  // namespace
 
-void InstallConsole(ConsoleDevice* device) { installed = device; }
+void InstallConsole(ConsoleDevice* device) {
+  installed = device;
+}
 
 ConsoleDevice& Console() {
   assert(installed != nullptr);

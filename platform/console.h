@@ -51,13 +51,27 @@ class ConsoleDevice {
 void InstallConsole(ConsoleDevice* device);
 ConsoleDevice& Console();
 
-inline void ClearScreen() { Console().ClearScreen(); }
-inline void WriteText(std::string_view text) { Console().WriteText(text); }
-inline void WriteLineEnd() { Console().WriteLineEnd(); }
-inline std::string ReadConsoleLine() { return Console().ReadConsoleLine(); }
-inline std::string PollKey() { return Console().PollKey(); }
-inline int CursorRow() { return Console().CursorRow(); }
-inline int CursorColumn() { return Console().CursorColumn(); }
+inline void ClearScreen() {
+  Console().ClearScreen();
+}
+inline void WriteText(std::string_view text) {
+  Console().WriteText(text);
+}
+inline void WriteLineEnd() {
+  Console().WriteLineEnd();
+}
+inline std::string ReadConsoleLine() {
+  return Console().ReadConsoleLine();
+}
+inline std::string PollKey() {
+  return Console().PollKey();
+}
+inline int CursorRow() {
+  return Console().CursorRow();
+}
+inline int CursorColumn() {
+  return Console().CursorColumn();
+}
 inline void PlaceCursor(int row, int column) {
   Console().PlaceCursor(row, column);
 }

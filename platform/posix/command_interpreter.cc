@@ -440,8 +440,8 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   // can change names instead of being copied: only when this is its one name
   // (not a link to it, no other hard link).
   struct stat from_lst;
-  if (IsOneOf(HandOverFileNames(), source) && S_ISREG(from_st.st_mode) && from_st.st_nlink == 1 &&
-      lstat(from.c_str(), &from_lst) == 0 &&
+  if (IsOneOf(HandOverFileNames(), source) && S_ISREG(from_st.st_mode) &&
+      from_st.st_nlink == 1 && lstat(from.c_str(), &from_lst) == 0 &&
       from_lst.st_dev == from_st.st_dev && from_lst.st_ino == from_st.st_ino &&
       LinkBeside(from, dir, temporary)) {
     data_fd = in.get();

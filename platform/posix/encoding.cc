@@ -80,7 +80,9 @@ std::string Convert(std::string_view in, const char* to, const char* from,
 
 }  // namespace
 
-bool HostIsShiftJis() { return IsShiftJisName(HostCodeset()); }
+bool HostIsShiftJis() {
+  return IsShiftJisName(HostCodeset());
+}
 
 std::string ToHost(std::string_view sjis, std::string_view stand_in) {
   std::string codeset = HostCodeset();
