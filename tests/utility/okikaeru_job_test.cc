@@ -3,13 +3,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_mount.h"
 #include "tests/utility/okikaeru_fixture.h"
 
 namespace okikaeru_test {
@@ -88,7 +88,7 @@ TEST_F(Okikaeru, EmptyReplacementFromTheConsoleDeletes) {
 }
 
 TEST_F(Okikaeru, TargetInAnotherDirectory) {
-  ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+  std::filesystem::create_directory(Path("sub"));
   Put("sub/t.txt", "a\r\n");
   Put("p.prs", PairFile({"a", "b"}));
   auto result = Run({"/Fp.prs", "sub\\t.txt"});
@@ -111,10 +111,8 @@ TEST_F(Okikaeru, SecondRunReplacesTheBackupAndRestoreBringsItBack) {
   EXPECT_EQ(result.output, kCopied);
   EXPECT_EQ(Get("one.txt"), "a2\r\n");
   // A copy of its own: editing the target later must not change the backup.
-  struct stat target, backup;
-  ASSERT_EQ(stat(Path("one.txt").c_str(), &target), 0);
-  ASSERT_EQ(stat(Path("OKIKAERU.ORG").c_str(), &backup), 0);
-  EXPECT_NE(target.st_ino, backup.st_ino);
+  EXPECT_FALSE(
+      std::filesystem::equivalent(Path("one.txt"), Path("OKIKAERU.ORG")));
 }
 
 TEST_F(Okikaeru, RestoreWithoutBackup) {
@@ -159,8 +157,8 @@ TEST_F(Okikaeru, LinesAndResultsOverTheTextLimit) {
 
 TEST_F(Okikaeru, LinksAtTheWorkFilesAreReplacedNotFollowed) {
   Put("victim", "keep\r\n");
-  ASSERT_EQ(symlink("victim", Path("OKIKAERU.$$$").c_str()), 0);
-  ASSERT_EQ(symlink("victim", Path("OKIKAERU.ORG").c_str()), 0);
+  std::filesystem::create_symlink("victim", Path("OKIKAERU.$$$"));
+  std::filesystem::create_symlink("victim", Path("OKIKAERU.ORG"));
   Put("t.txt", "a\r\n");
   Put("p.prs", PairFile({"a", "b"}));
   auto result = Run({"/Fp.prs", "t.txt"});
@@ -168,24 +166,25 @@ TEST_F(Okikaeru, LinksAtTheWorkFilesAreReplacedNotFollowed) {
   EXPECT_EQ(Get("victim"), "keep\r\n");
   EXPECT_EQ(Get("t.txt"), "b\r\n");
   EXPECT_EQ(Get("OKIKAERU.ORG"), "a\r\n");
-  struct stat st;
-  ASSERT_EQ(lstat(Path("OKIKAERU.ORG").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      std::filesystem::symlink_status(Path("OKIKAERU.ORG"))));
 }
 
 TEST_F(Okikaeru, TargetThatIsALinkStaysALink) {
   Put("real.txt", "a\r\n");
-  ASSERT_EQ(symlink("real.txt", Path("t.txt").c_str()), 0);
-  ASSERT_EQ(chmod(Path("real.txt").c_str(), 0640), 0);
+  namespace fs = std::filesystem;
+  fs::create_symlink("real.txt", Path("t.txt"));
+  fs::permissions(Path("real.txt"), fs::perms::owner_read |
+                                        fs::perms::owner_write |
+                                        fs::perms::group_read);
   Put("p.prs", PairFile({"a", "b"}));
   auto result = Run({"/Fp.prs", "t.txt"});
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(Get("real.txt"), "b\r\n");
-  struct stat st;
-  ASSERT_EQ(lstat(Path("t.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(stat(Path("real.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(fs::is_symlink(Path("t.txt")));
+  EXPECT_EQ(
+      fs::status(Path("real.txt")).permissions(),
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(Okikaeru, NameWithBlanksAndShellCharacters) {
@@ -205,19 +204,14 @@ class FullDiskJob : public Okikaeru {
  protected:
   void SetUp() override {
     disk_ = Path("disk");
-    ASSERT_EQ(mkdir(disk_.c_str(), 0755), 0);
-    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    std::filesystem::create_directory(disk_);
+    mount_ = std::make_unique<test_support::ScratchMount>(disk_, "64k");
+    if (!mount_->ok()) {
       GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) {
-      umount2(disk_.c_str(), MNT_DETACH);
     }
   }
   std::string disk_;
-  bool mounted_ = false;
+  std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
 TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {

@@ -3,13 +3,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_mount.h"
 #include "tests/utility/okikaeru_fixture.h"
 
 namespace okikaeru_test {
@@ -249,7 +249,7 @@ TEST_F(Okikaeru, NamesInJapaneseAndInAnyCase) {
 
 TEST_F(Okikaeru, NeverWritesThroughALinkAtThePairFile) {
   Put("victim", "keep\r\n");
-  ASSERT_EQ(symlink("victim", Path("OKIKAERU.PRS").c_str()), 0);
+  std::filesystem::create_symlink("victim", Path("OKIKAERU.PRS"));
   Put("doc.txt", "a\r\n");
   auto result = Run({"doc.txt"}, "a\nb\ny\n\n");
   EXPECT_EQ(result.status, 0);
@@ -262,15 +262,10 @@ class FullDisk : public Okikaeru {
  protected:
   void SetUp() override {
     disk_ = Path("disk");
-    ASSERT_EQ(mkdir(disk_.c_str(), 0755), 0);
-    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    std::filesystem::create_directory(disk_);
+    mount_ = std::make_unique<test_support::ScratchMount>(disk_, "16k");
+    if (!mount_->ok()) {
       GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) {
-      umount2(disk_.c_str(), MNT_DETACH);
     }
   }
   test_support::ProgramResult RunOnDisk(const std::vector<std::string>& args,
@@ -280,7 +275,7 @@ class FullDisk : public Okikaeru {
     return test_support::RunProgram(argv, input, disk_);
   }
   std::string disk_;
-  bool mounted_ = false;
+  std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
 TEST_F(FullDisk, SavingPairsGives61) {

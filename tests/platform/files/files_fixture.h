@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tests/support/scratch_mount.h"
 
 namespace files_test {
 
@@ -37,23 +38,7 @@ class RecordingConsole : public platform::ConsoleDevice {
   std::string written_;
 };
 
-// A small tmpfs mounted on `dir` (which must exist) for its lifetime. Needs
-// the right to mount; ok() tells whether it got it.
-class ScratchMount {
- public:
-  ScratchMount(const std::string& dir, const std::string& size);
-  ~ScratchMount();
-  ScratchMount(const ScratchMount&) = delete;
-  ScratchMount& operator=(const ScratchMount&) = delete;
-
-  bool ok() const { return mounted_; }
-  // Remounts the file system read-only; false when that fails.
-  bool MakeReadOnly();
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
+using test_support::ScratchMount;
 
 // The Shift JIS form of a UTF-8 test literal.
 std::string Sjis(std::string_view utf8);
