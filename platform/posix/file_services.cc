@@ -2,11 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -24,11 +22,6 @@ constexpr int kFirstFile = 1;
 constexpr int kLastFile = 15;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kDirectWrite = std::size_t{64} << 10;
-// A large regular file is read through a window mapped over it, so its
-// bytes are not copied into the buffer first. The window must hold more
-// than a buffer's worth beyond the byte kept for PutBack.
-constexpr off_t kMapAtLeast = off_t{1} << 20;
-constexpr std::size_t kWindowSize = std::size_t{2} << 20;
 // MS-DOS text files end at the first Ctrl-Z, whatever follows it.
 constexpr char kEndOfText = 0x1A;
 
@@ -44,76 +37,7 @@ struct OpenFile {
   std::size_t end = 0;
   bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
   bool can_put_back = false;
-  // Input through a mapped window: [begin, end) count from its start.
-  const char* window = nullptr;
-  std::size_t window_size = 0;
-  off_t window_offset = 0;
-  off_t file_size = 0;
 };
-
-const char* InputData(const OpenFile& slot) {
-  return slot.window != nullptr ? slot.window : slot.buffer.get();
-}
-
-// Maps `size` bytes of the file from `offset` (a page boundary) in place of
-// the window before. Gives 0 or an errno value; the input ends then.
-int MapWindow(OpenFile& slot, off_t offset, std::size_t size) {
-  // The old window goes first, so that two are never held at once.
-  if (slot.window != nullptr) {
-    munmap(const_cast<char*>(slot.window), slot.window_size);
-    slot.window = nullptr;
-  }
-  void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                   slot.fd, offset);
-  if (map == MAP_FAILED) {
-    return errno;
-  }
-  slot.window = static_cast<const char*>(map);
-  slot.window_size = size;
-  slot.window_offset = offset;
-  return 0;
-}
-
-// Fill for a mapped file: more of the window is let in, and the window moves
-// on when it is used up. Gives 0 or an errno value.
-int FillFromWindow(OpenFile& slot, std::size_t wanted) {
-  while (slot.end - slot.begin < wanted && !slot.input_ended) {
-    if (slot.end == slot.window_size) {
-      const off_t window_end =
-          slot.window_offset + static_cast<off_t>(slot.window_size);
-      if (window_end >= slot.file_size) {
-        slot.input_ended = true;
-        break;
-      }
-      // Keep the byte before `begin`: PutBack may still need it.
-      const off_t page = sysconf(_SC_PAGESIZE);
-      const std::size_t keep = slot.begin > 0 ? slot.begin - 1 : 0;
-      const off_t from =
-          (slot.window_offset + static_cast<off_t>(keep)) / page * page;
-      const auto size = static_cast<std::size_t>(std::min<off_t>(
-          static_cast<off_t>(kWindowSize), slot.file_size - from));
-      const auto shift = static_cast<std::size_t>(from - slot.window_offset);
-      if (int error = MapWindow(slot, from, size)) {
-        slot.buffer = std::make_unique_for_overwrite<char[]>(1);
-        slot.begin = slot.end = 0;
-        slot.input_ended = true;
-        return error;
-      }
-      slot.begin -= shift;
-      slot.end -= shift;
-    }
-    const std::size_t more =
-        std::min(slot.window_size, slot.end + kBufferSize) - slot.end;
-    const char* fresh = slot.window + slot.end;
-    if (const void* stop = std::memchr(fresh, kEndOfText, more)) {
-      slot.end = static_cast<const char*>(stop) - slot.window;
-      slot.input_ended = true;
-      break;
-    }
-    slot.end += more;
-  }
-  return 0;
-}
 
 OpenFile files[kLastFile + 1];
 
@@ -141,9 +65,6 @@ std::string HostNameOf(const std::string& name) {
 int Fill(OpenFile& slot, std::size_t wanted) {
   if (slot.end - slot.begin >= wanted || slot.input_ended) {
     return 0;
-  }
-  if (slot.window != nullptr) {
-    return FillFromWindow(slot, wanted);
   }
   // Keep the byte before `begin`: PutBack may still need it.
   std::size_t keep_from = slot.begin > 0 ? slot.begin - 1 : 0;
@@ -218,9 +139,6 @@ int CloseSlot(OpenFile& slot) {
     return 0;
   }
   int error = slot.mode == Mode::kOutput ? Flush(slot) : 0;
-  if (slot.window != nullptr) {
-    munmap(const_cast<char*>(slot.window), slot.window_size);
-  }
   // Linux releases the descriptor even when close reports EINTR.
   if (close(slot.fd) != 0 && error == 0 && errno != EINTR) {
     error = errno;
@@ -263,17 +181,9 @@ void OpenInput(int file, const std::string& name) {
     close(fd);
     posix::RaiseSystemError(error, host);
   }
+  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
   slot.fd = fd;
   slot.mode = Mode::kInput;
-  if (S_ISREG(st.st_mode) && st.st_size >= kMapAtLeast) {
-    slot.file_size = st.st_size;
-    auto size = static_cast<std::size_t>(
-        std::min<off_t>(static_cast<off_t>(kWindowSize), st.st_size));
-    if (MapWindow(slot, 0, size) == 0) {
-      return;
-    }
-  }
-  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
 }
 
 void OpenOutput(int file, const std::string& name) {
@@ -317,7 +227,7 @@ int ReadByte(int file) {
     return -1;
   }
   slot.can_put_back = true;
-  return static_cast<unsigned char>(InputData(slot)[slot.begin++]);
+  return static_cast<unsigned char>(slot.buffer[slot.begin++]);
 }
 
 void PutBack(int file) {
@@ -331,7 +241,8 @@ std::string_view PeekInput(int file, std::size_t at_least) {
   OpenFile& slot = Opened(file, Mode::kInput);
   CheckRange(at_least <= kBufferSize);
   FillOrRaise(slot, at_least);
-  return std::string_view(InputData(slot) + slot.begin, slot.end - slot.begin);
+  return std::string_view(slot.buffer.get() + slot.begin,
+                          slot.end - slot.begin);
 }
 
 void ConsumeInput(int file, std::size_t count) {
