@@ -59,6 +59,20 @@ void BM_ReplaceAllSecondBytesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllSecondBytesOnly);
 
+// Worst for the character test: a line of lead bytes in which every
+// candidate lies on a second byte (82 81 82 81 ..., looking for 81 82).
+void BM_ReplaceAllLeadByteRun(benchmark::State& state) {
+  std::string line;
+  while (line.size() + 2 <= 32767) {
+    line += "\x82\x81";
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(utility::ReplaceAll(line, "\x81\x82", "x"));
+  }
+  state.SetBytesProcessed(state.iterations() * line.size());
+}
+BENCHMARK(BM_ReplaceAllLeadByteRun);
+
 // The line pass over a 16 MB file of typical lines, 1 and 20 pairs.
 void BM_LinePass(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / "okikaeru-bench";

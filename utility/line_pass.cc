@@ -39,18 +39,6 @@ bool IsLead(char byte) {
   return shiftjis::IsLeadByte(static_cast<unsigned char>(byte));
 }
 
-// Whether `at` begins a character of the text that begins at `start`.
-// Reading forward, a byte that is no lead byte always ends a character, so
-// only the run of lead bytes right before `at` matters: `at` begins a
-// character when that run is of even length.
-bool BeginsCharacter(std::string_view text, std::size_t start, std::size_t at) {
-  std::size_t run_start = at;
-  while (run_start > start && IsLead(text[run_start - 1])) {
-    --run_start;
-  }
-  return (at - run_start) % 2 == 0;
-}
-
 // A search text and the byte of it that is looked for first: the rarest in
 // the text at hand, since the lead bytes of kana and punctuation are
 // everywhere in Shift JIS.
@@ -112,16 +100,27 @@ std::size_t Find(std::string_view text, const Finder& finder,
   return std::string_view::npos;
 }
 
-// The next occurrence from `from` on that begins a character of the text
-// that begins at `start`.
+// The next occurrence from `from` on that begins a character, `from` being
+// a character start. Reading forward, a byte that is no lead byte always
+// ends a character, so only the run of lead bytes right before a candidate
+// matters: it begins a character when that run is of even length. The run is
+// never read back past a character start already known, so a text of lead
+// bytes costs one reading, not one per candidate.
 std::size_t FindOnCharacter(std::string_view text, const Finder& finder,
-                            std::size_t start, std::size_t from) {
-  std::size_t found = Find(text, finder, from);
-  while (found != std::string_view::npos &&
-         !BeginsCharacter(text, start, found)) {
-    found = Find(text, finder, found + 1);
+                            std::size_t from) {
+  std::size_t known = from;
+  for (std::size_t found = Find(text, finder, from);
+       found != std::string_view::npos; found = Find(text, finder, found + 1)) {
+    std::size_t run_start = found;
+    while (run_start > known && IsLead(text[run_start - 1])) {
+      --run_start;
+    }
+    if ((found - run_start) % 2 == 0) {
+      return found;
+    }
+    known = found + 1;  // the character before covers `found`
   }
-  return found;
+  return std::string_view::npos;
 }
 
 // ReplaceAll in place, for a replacement as long as the search text: the
@@ -132,9 +131,9 @@ bool ReplaceAllInPlace(Text& text, const Finder& search,
                        std::string_view replacement) {
   bool replaced = false;
   std::size_t start = 0;
-  for (std::size_t found = FindOnCharacter(text, search, start, start);
+  for (std::size_t found = FindOnCharacter(text, search, start);
        found != std::string_view::npos;
-       found = FindOnCharacter(text, search, start, start)) {
+       found = FindOnCharacter(text, search, start)) {
     std::memcpy(text.data() + found, replacement.data(), replacement.size());
     start = found + replacement.size();
     replaced = true;
@@ -148,7 +147,7 @@ bool ReplaceAllInto(std::string_view text, const Finder& search,
                     std::string_view replacement, std::size_t limit,
                     Text& result) {
   std::size_t start = 0;  // where the text "of its own" begins
-  std::size_t found = FindOnCharacter(text, search, start, start);
+  std::size_t found = FindOnCharacter(text, search, start);
   if (found == std::string_view::npos) {
     return false;
   }
@@ -160,7 +159,7 @@ bool ReplaceAllInto(std::string_view text, const Finder& search,
     result.append(text, start, found - start);
     result.append(replacement);
     start = found + search.text.size();
-    found = FindOnCharacter(text, search, start, start);
+    found = FindOnCharacter(text, search, start);
   }
   if (result.size() + (text.size() - start) > limit) {
     platform::Raise(platform::kArgumentOutOfRange);
