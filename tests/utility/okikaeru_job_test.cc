@@ -230,5 +230,24 @@ TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {
   EXPECT_FALSE(test_support::FileExists(disk_ + "/OKIKAERU.ORG"));
 }
 
+TEST_F(FullDiskJob, FailedCommitKeepsTheRewrittenText) {
+  // The target alone on the full disk: the backup goes to the current
+  // directory, the commit must write beside the target.
+  const std::string before(20000, 'a');
+  test_support::WriteFileBytes(disk_ + "/t.txt", before);
+  test_support::WriteFileBytes(disk_ + "/filler", std::string(36 * 1024, 'f'));
+  Put("p.prs", PairFile({"a", "b"}));
+  auto result = Run({"/Fp.prs", "disk\\t.txt"});
+  EXPECT_EQ(result.status, 61) << result.output;
+  EXPECT_THAT(result.output,
+              HasSubstr(kCopied +
+                        "ディスクが一杯です\n"
+                        "        0 個のファイルをコピーしました\n" +
+                        ReportOf(61, "DISK\\T.TXT")));
+  EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/t.txt"), before);
+  EXPECT_EQ(Get("OKIKAERU.ORG"), before);
+  EXPECT_EQ(Get("OKIKAERU.$$$"), std::string(20000, 'b') + "\r\n");
+}
+
 }  // namespace
 }  // namespace okikaeru_test
