@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/write_all.h"
 
 namespace platform {
 namespace {
@@ -281,24 +282,6 @@ bool LinkBeside(const std::string& source, const std::string& dir,
   return false;
 }
 
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (put == 0) {
-      return ENOSPC;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 int CopyByReadWrite(int in, int out) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kFallbackBuffer);
   for (;;) {
@@ -313,7 +296,7 @@ int CopyByReadWrite(int in, int out) {
       return 0;
     }
     if (int error =
-            WriteAll(out, buffer.get(), static_cast<std::size_t>(got))) {
+            posix::WriteAll(out, buffer.get(), static_cast<std::size_t>(got))) {
       return error;
     }
   }

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/write_all.h"
 
 namespace platform {
 namespace {
@@ -105,30 +106,10 @@ void FillOrRaise(OpenFile& slot, std::size_t wanted) {
   }
 }
 
-// Writes all of `bytes`, across short writes and interruptions. Gives 0 or
-// an errno value.
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (put == 0) {
-      return ENOSPC;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 // Writes out what waits. What could not be written is dropped: its failure
 // is raised once, and closing the file afterwards must not raise it again.
 int Flush(OpenFile& slot) {
-  int error = WriteAll(slot.fd, slot.buffer.get(), slot.end);
+  int error = posix::WriteAll(slot.fd, slot.buffer.get(), slot.end);
   slot.end = 0;
   return error;
 }
@@ -264,7 +245,7 @@ void Write(int file, std::string_view bytes) {
     }
   }
   if (direct) {
-    if (int error = WriteAll(slot.fd, bytes.data(), bytes.size())) {
+    if (int error = posix::WriteAll(slot.fd, bytes.data(), bytes.size())) {
       posix::RaiseSystemError(error);
     }
     return;

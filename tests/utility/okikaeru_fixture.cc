@@ -1,5 +1,7 @@
 #include "tests/utility/okikaeru_fixture.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,22 @@ std::string Okikaeru::Get(const std::string& name) const {
 
 bool Okikaeru::Has(const std::string& name) const {
   return test_support::FileExists(dir_->File(name));
+}
+
+void OkikaeruOnSmallDisk::MountDisk(const std::string& size) {
+  disk_ = Path("disk");
+  std::filesystem::create_directory(disk_);
+  mount_ = std::make_unique<test_support::ScratchMount>(disk_, size);
+  if (!mount_->ok()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  }
+}
+
+test_support::ProgramResult OkikaeruOnSmallDisk::RunOnDisk(
+    const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> argv = {OKIKAERU_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test_support::RunProgram(argv, input, disk_);
 }
 
 std::string ReportOf(int number, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/posix/run_program.h"
+#include "tests/support/scratch_mount.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +31,19 @@ class Okikaeru : public ::testing::Test {
 
   std::unique_ptr<test_support::TempDir> dir_ =
       std::make_unique<test_support::TempDir>();
+};
+
+// The same, with a small tmpfs of our own at disk_ for a full disk. A test
+// is skipped where no tmpfs can be mounted (it needs root).
+class OkikaeruOnSmallDisk : public Okikaeru {
+ protected:
+  void MountDisk(const std::string& size);
+  // The built okikaeru run with the small disk as the current directory.
+  test_support::ProgramResult RunOnDisk(const std::vector<std::string>& args,
+                                        const std::string& input = "");
+
+  std::string disk_;
+  std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
 // The report lines of error `number` for target `name` (UTF-8 output).

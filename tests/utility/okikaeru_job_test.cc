@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_mount.h"
 #include "tests/utility/okikaeru_fixture.h"
 
 namespace okikaeru_test {
@@ -199,19 +198,9 @@ TEST_F(Okikaeru, NameWithBlanksAndShellCharacters) {
   EXPECT_FALSE(Has("PWNED"));
 }
 
-// A small tmpfs of our own, made the current directory, for a full disk.
-class FullDiskJob : public Okikaeru {
+class FullDiskJob : public OkikaeruOnSmallDisk {
  protected:
-  void SetUp() override {
-    disk_ = Path("disk");
-    std::filesystem::create_directory(disk_);
-    mount_ = std::make_unique<test_support::ScratchMount>(disk_, "64k");
-    if (!mount_->ok()) {
-      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
-  }
-  std::string disk_;
-  std::unique_ptr<test_support::ScratchMount> mount_;
+  void SetUp() override { MountDisk("64k"); }
 };
 
 TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {
@@ -219,8 +208,7 @@ TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {
   test_support::WriteFileBytes(disk_ + "/p.prs", PairFile({"a", "b"}));
   test_support::WriteFileBytes(disk_ + "/t.txt", before);
   test_support::WriteFileBytes(disk_ + "/filler", std::string(12 * 1024, 'f'));
-  auto result =
-      test_support::RunProgram({OKIKAERU_PATH, "/Fp.prs", "t.txt"}, "", disk_);
+  auto result = RunOnDisk({"/Fp.prs", "t.txt"});
   EXPECT_EQ(result.status, 61) << result.output;
   EXPECT_THAT(result.output, HasSubstr("0 個のファイルをコピーしました\n" +
                                        ReportOf(61, "T.TXT")));

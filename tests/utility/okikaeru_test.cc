@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_mount.h"
 #include "tests/utility/okikaeru_fixture.h"
 
 namespace okikaeru_test {
@@ -257,25 +256,9 @@ TEST_F(Okikaeru, NeverWritesThroughALinkAtThePairFile) {
   EXPECT_EQ(Get("OKIKAERU.PRS"), "a\r\nb\r\n\r\n\r\n");
 }
 
-// A small tmpfs of our own, for a full disk.
-class FullDisk : public Okikaeru {
+class FullDisk : public OkikaeruOnSmallDisk {
  protected:
-  void SetUp() override {
-    disk_ = Path("disk");
-    std::filesystem::create_directory(disk_);
-    mount_ = std::make_unique<test_support::ScratchMount>(disk_, "16k");
-    if (!mount_->ok()) {
-      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
-  }
-  test_support::ProgramResult RunOnDisk(const std::vector<std::string>& args,
-                                        const std::string& input = "") {
-    std::vector<std::string> argv = {OKIKAERU_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test_support::RunProgram(argv, input, disk_);
-  }
-  std::string disk_;
-  std::unique_ptr<test_support::ScratchMount> mount_;
+  void SetUp() override { MountDisk("16k"); }
 };
 
 TEST_F(FullDisk, SavingPairsGives61) {

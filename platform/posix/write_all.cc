@@ -1,0 +1,28 @@
+#include "platform/posix/write_all.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+namespace platform::posix {
+
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (put == 0) {
+      return ENOSPC;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace platform::posix

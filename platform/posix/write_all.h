@@ -1,0 +1,14 @@
+#ifndef PLATFORM_POSIX_WRITE_ALL_H_
+#define PLATFORM_POSIX_WRITE_ALL_H_
+
+#include <cstddef>
+
+namespace platform::posix {
+
+// Writes all of `bytes` to a file, across short writes and interruptions.
+// Gives 0 or an errno value (ENOSPC when the system takes nothing more).
+int WriteAll(int fd, const char* bytes, std::size_t size);
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_WRITE_ALL_H_
