@@ -18,8 +18,6 @@ namespace {
 
 using shiftjis::Text;
 
-constexpr char kSwitchMarker = '\x1B';
-
 // Thrown by EndRun to leave every phase at once; not an error.
 struct RunEnded {};
 
@@ -35,7 +33,7 @@ void RunPhases() {
   platform::ClearScreen();
   for (int n = 1; n <= 3; ++n) {
     words[n] = toolbox::SplitCommandLine(n);
-    if (!words[n].empty() && words[n][0] == kSwitchMarker) {
+    if (!words[n].empty() && words[n][0] == toolbox::kSwitchMarker) {
       char letter = words[n].size() > 1 ? words[n][1] : '\0';
       if (letter == 'F') {
         pair_file_word = n;
