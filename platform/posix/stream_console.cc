@@ -21,17 +21,37 @@ bool StreamConsole::ReadInputLine(std::string& line) {
   std::string host;
   int c = 0;
   bool any = false;
+  // A line is at most a text long; the rest of a longer one is read and
+  // dropped, as the line editor refuses what does not fit.
+  constexpr std::size_t kMostHostBytes = 4 * shiftjis::kMaxTextLength;
   while ((c = std::getc(in_)) != EOF) {
     any = true;
     if (c == '\n') {
       break;
     }
-    host += static_cast<char>(c);
+    if (host.size() < kMostHostBytes) {
+      host += static_cast<char>(c);
+    }
   }
   if (!host.empty() && host.back() == '\r') {
     host.pop_back();
   }
   line = FromHost(host);
+  if (line.size() > static_cast<std::size_t>(shiftjis::kMaxTextLength)) {
+    // Cut where a character begins, never between its two bytes.
+    std::size_t keep = 0;
+    for (std::size_t at = 0;
+         at < static_cast<std::size_t>(shiftjis::kMaxTextLength);) {
+      std::size_t width =
+          shiftjis::IsLeadByte(static_cast<unsigned char>(line[at])) ? 2 : 1;
+      if (at + width > static_cast<std::size_t>(shiftjis::kMaxTextLength)) {
+        break;
+      }
+      at += width;
+      keep = at;
+    }
+    line.resize(keep);
+  }
   return any;
 }
 

@@ -55,6 +55,10 @@ TEST(StreamConsole, EachAnswerIsOneInputLine) {
       {"UTF-8 to Shift JIS", "\xe6\x97\xa5\xef\xbd\xb1\n", {"\x93\xfa\xb1"}},
       {"unconvertible bytes kept", "a\xff\xfe\n", {"a\xff\xfe"}},
       {"no input", "", {}},
+      // A line is at most a text long, cut where a character begins.
+      {"too long",
+       std::string(40000, 'x') + "\nnext\n",
+       {std::string(32767, 'x'), "next"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +71,17 @@ TEST(StreamConsole, EachAnswerIsOneInputLine) {
     // Only the line ends are written, never the answers.
     EXPECT_EQ(Contents(streams.out), std::string(c.lines.size() + 2, '\n'));
   }
+}
+
+TEST(StreamConsole, ALongLineIsCutBetweenCharacters) {
+  std::string kanji;  // 16,384 of 日: 32,768 bytes in Shift JIS
+  for (int i = 0; i < 16384; ++i) {
+    kanji += "\xe6\x97\xa5";
+  }
+  Streams streams(kanji + "\n");
+  std::string line = streams.console.ReadConsoleLine();
+  EXPECT_EQ(line.size(), 32766u);
+  EXPECT_EQ(line.substr(line.size() - 2), "\x93\xfa");
 }
 
 TEST(StreamConsole, AKeyIsTheFirstCharacterOfTheNextLine) {
