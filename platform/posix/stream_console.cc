@@ -6,13 +6,13 @@
 namespace platform::posix {
 
 void StreamConsole::WriteText(std::string_view text) {
-  model_.Write(text);
+  ModelConsole::WriteText(text);
   std::string host = ToHost(text, "?");
   std::fwrite(host.data(), 1, host.size(), out_);
 }
 
 void StreamConsole::WriteLineEnd() {
-  model_.LineEnd();
+  ModelConsole::WriteLineEnd();
   std::fputc('\n', out_);
 }
 
@@ -72,24 +72,6 @@ std::string StreamConsole::PollKey() {
   bool two_bytes =
       (shiftjis::IsLeadByte(first) || first == 0x00) && line.size() >= 2;
   return line.substr(0, two_bytes ? 2 : 1);
-}
-
-void StreamConsole::PlaceCursor(int row, int column) {
-  model_.PlaceCursor(row, column);
-}
-
-void StreamConsole::PlaceCursor(int row, int column, bool visible,
-                                int first_line, int last_line) {
-  model_.PlaceCursor(row, column);
-  model_.SetCursorShape(visible, first_line, last_line);
-}
-
-void StreamConsole::SetColor(int foreground, int background) {
-  model_.SetColor(foreground, background);
-}
-
-int StreamConsole::CellCharacter(int row, int column) {
-  return model_.CellCharacter(row, column);
 }
 
 }  // namespace platform::posix

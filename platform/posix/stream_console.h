@@ -19,12 +19,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/model_console.h"
 
 namespace platform::posix {
 
-class StreamConsole : public ConsoleDevice {
+class StreamConsole : public ModelConsole {
  public:
   // Reads from `in` and writes to `out` (not owned, left open).
   StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
@@ -32,21 +31,11 @@ class StreamConsole : public ConsoleDevice {
   StreamConsole(const StreamConsole&) = delete;
   StreamConsole& operator=(const StreamConsole&) = delete;
 
-  void ClearScreen() override { model_.Clear(); }
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
   std::string ReadConsoleLine() override;
   std::string PollKey() override;
-  int CursorRow() override { return model_.cursor_row(); }
-  int CursorColumn() override { return model_.cursor_column(); }
-  void PlaceCursor(int row, int column) override;
-  void PlaceCursor(int row, int column, bool visible, int first_line,
-                   int last_line) override;
-  void SetColor(int foreground, int background) override;
-  int CellCharacter(int row, int column) override;
   void Flush() override { std::fflush(out_); }
-
-  const ScreenModel& model() const { return model_; }
 
  private:
   // One input line without its line end, in Shift JIS; false at the end of
@@ -55,7 +44,6 @@ class StreamConsole : public ConsoleDevice {
 
   std::FILE* in_;
   std::FILE* out_;
-  ScreenModel model_;
 };
 
 }  // namespace platform::posix

@@ -416,41 +416,6 @@ void TerminalConsole::Render() {
   WriteOut();
 }
 
-void TerminalConsole::ClearScreen() {
-  model_.Clear();
-  Render();
-}
-
-void TerminalConsole::WriteText(std::string_view text) {
-  model_.Write(text);
-  Render();
-}
-
-void TerminalConsole::WriteLineEnd() {
-  model_.LineEnd();
-  Render();
-}
-
-void TerminalConsole::PlaceCursor(int row, int column) {
-  model_.PlaceCursor(row, column);
-  Render();
-}
-
-void TerminalConsole::PlaceCursor(int row, int column, bool visible,
-                                  int first_line, int last_line) {
-  model_.PlaceCursor(row, column);
-  model_.SetCursorShape(visible, first_line, last_line);
-  Render();
-}
-
-void TerminalConsole::SetColor(int foreground, int background) {
-  model_.SetColor(foreground, background);
-}
-
-int TerminalConsole::CellCharacter(int row, int column) {
-  return model_.CellCharacter(row, column);
-}
-
 bool TerminalConsole::ReadInput(int timeout_ms) {
   if (input_ended_) {
     return false;

@@ -24,13 +24,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/model_console.h"
 #include "platform/posix/key_decoder.h"
-#include "platform/screen_model.h"
 
 namespace platform::posix {
 
-class TerminalConsole : public ConsoleDevice {
+class TerminalConsole : public ModelConsole {
  public:
   // Takes over the terminal on `in_fd` and `out_fd` (not owned; both must be
   // terminals): raw input, the screen cleared. Only one may exist at a time.
@@ -40,9 +39,6 @@ class TerminalConsole : public ConsoleDevice {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  void ClearScreen() override;
-  void WriteText(std::string_view text) override;
-  void WriteLineEnd() override;
   // Edits a line as console_line_editor.h tells; at the end of input (the
   // terminal hung up) gives what was typed so far.
   std::string ReadConsoleLine() override;
@@ -51,22 +47,14 @@ class TerminalConsole : public ConsoleDevice {
   // CPU; waits at most about 50 ms for the rest of an escape sequence. After
   // the end of input every call gives Return.
   std::string PollKey() override;
-  int CursorRow() override { return model_.cursor_row(); }
-  int CursorColumn() override { return model_.cursor_column(); }
-  void PlaceCursor(int row, int column) override;
-  void PlaceCursor(int row, int column, bool visible, int first_line,
-                   int last_line) override;
-  void SetColor(int foreground, int background) override;
-  int CellCharacter(int row, int column) override;
   void Flush() override { Render(); }
-
-  const ScreenModel& model() const { return model_; }
 
   // Puts the terminal back as it was; later output is not shown. Done by the
   // destructor, and at exit() for a console still open.
   void Restore();
 
  private:
+  void ScreenChanged() override { Render(); }
   // Brings the terminal in line with the model and writes it out.
   void Render();
   void DrawCell(int row, int column, int terminal_rows, int terminal_columns);
@@ -84,7 +72,6 @@ class TerminalConsole : public ConsoleDevice {
 
   int in_fd_;
   int out_fd_;
-  ScreenModel model_;
   KeyDecoder decoder_;
   std::string input_;
   bool input_ended_ = false;

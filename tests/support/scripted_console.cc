@@ -3,17 +3,17 @@
 namespace test_support {
 
 void ScriptedConsole::ClearScreen() {
-  model_.Clear();
+  ModelConsole::ClearScreen();
   ++clear_count_;
 }
 
 void ScriptedConsole::WriteText(std::string_view text) {
-  model_.Write(text);
+  ModelConsole::WriteText(text);
   transcript_ += text;
 }
 
 void ScriptedConsole::WriteLineEnd() {
-  model_.LineEnd();
+  ModelConsole::WriteLineEnd();
   transcript_ += '\n';
 }
 
@@ -36,24 +36,6 @@ std::string ScriptedConsole::PollKey() {
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
-}
-
-void ScriptedConsole::PlaceCursor(int row, int column) {
-  model_.PlaceCursor(row, column);
-}
-
-void ScriptedConsole::PlaceCursor(int row, int column, bool visible,
-                                  int first_line, int last_line) {
-  model_.PlaceCursor(row, column);
-  model_.SetCursorShape(visible, first_line, last_line);
-}
-
-void ScriptedConsole::SetColor(int foreground, int background) {
-  model_.SetColor(foreground, background);
-}
-
-int ScriptedConsole::CellCharacter(int row, int column) {
-  return model_.CellCharacter(row, column);
 }
 
 }  // namespace test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/model_console.h"
 #include "platform/screen_model.h"
 
 namespace test_support {
@@ -14,7 +14,7 @@ namespace test_support {
 // a model open for inspection, and everything written is kept in a
 // transcript. With its queues empty it behaves as closed input: no line
 // (the empty text) and Return for every key, so a test never blocks.
-class ScriptedConsole : public platform::ConsoleDevice {
+class ScriptedConsole : public platform::ModelConsole {
  public:
   // Queues the text of one key for PollKey; the empty text is a poll that
   // finds no key waiting.
@@ -27,7 +27,7 @@ class ScriptedConsole : public platform::ConsoleDevice {
   const std::string& Transcript() const { return transcript_; }
   // How many times the screen was cleared.
   int clear_count() const { return clear_count_; }
-  const platform::ScreenModel& model() const { return model_; }
+  using ModelConsole::model;
   platform::ScreenModel& model() { return model_; }
 
   void ClearScreen() override;
@@ -35,16 +35,8 @@ class ScriptedConsole : public platform::ConsoleDevice {
   void WriteLineEnd() override;
   std::string ReadConsoleLine() override;
   std::string PollKey() override;
-  int CursorRow() override { return model_.cursor_row(); }
-  int CursorColumn() override { return model_.cursor_column(); }
-  void PlaceCursor(int row, int column) override;
-  void PlaceCursor(int row, int column, bool visible, int first_line,
-                   int last_line) override;
-  void SetColor(int foreground, int background) override;
-  int CellCharacter(int row, int column) override;
 
  private:
-  platform::ScreenModel model_;
   std::deque<std::string> keys_;
   std::deque<std::string> lines_;
   std::string transcript_;
