@@ -258,7 +258,6 @@ class Pairs {
     for (std::size_t k = 0; k < finders_.size(); ++k) {
       if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
         ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
-        current = buffers[in];
         continue;
       }
       int out = in == 0 ? 1 : 0;
@@ -333,7 +332,7 @@ void RunLinePass() {
     // Each text is a line without its line end (a CR right before the LF
     // belongs to it); it is written back as a line ended by CR LF.
     std::size_t longest = 0;
-    bool normalized = false;  // `whole` holds the lines so far
+    whole.clear();
     for (std::size_t line = 0; line < block.size();) {
       const void* lf =
           std::memchr(block.data() + line, '\n', block.size() - line);
@@ -350,20 +349,13 @@ void RunLinePass() {
         pairs.Rewrite(text, buffers[0]);
         WriteLine(kOutputFile, text);
       } else {
-        if (!crlf && !normalized) {
-          normalized = true;
-          whole.assign(block.substr(0, line));
-        }
-        if (normalized) {
-          whole.append(content);
-          whole.append("\r\n");
-        }
+        whole.append(content);
+        whole.append("\r\n");
       }
       line = end + 1;
     }
     if (pairs.WholeLines()) {
-      std::string_view lines = normalized ? std::string_view(whole) : block;
-      platform::Write(kOutputFile, pairs.RewriteBlock(lines, longest, buffers));
+      platform::Write(kOutputFile, pairs.RewriteBlock(whole, longest, buffers));
     }
     platform::ConsumeInput(kInputFile, block.size());
   }
