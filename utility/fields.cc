@@ -165,6 +165,15 @@ Text PromptField(const Text& prompt) {
   }
 }
 
+bool ReadsBackUnquoted(const Text& text) {
+  if (text.find_first_of(",\r\n") != Text::npos) {
+    return false;
+  }
+  return SkipLeadingBlanks(text, 0, /*lf_is_blank=*/true) == 0 &&
+         (text.empty() || text[0] != '"') &&
+         TrailingBlanksStart(text, 0) == text.size();
+}
+
 void WriteLine(int file, std::string_view text) {
   platform::Write(file, text);
   platform::Write(file, "\r\n");

@@ -25,6 +25,11 @@ shiftjis::Text ReadField(int file);
 // quotes or text after a closing quote. Blanks only, or closed input: "".
 shiftjis::Text PromptField(const shiftjis::Text& prompt);
 
+// True when ReadField would read the text back as it is from a line of its
+// own: it holds no comma, CR or LF, and neither starts with a blank or a
+// double quote nor ends with a space or a full-width space.
+bool ReadsBackUnquoted(const shiftjis::Text& text);
+
 // Appends the text and CR LF to output file `file`.
 void WriteLine(int file, std::string_view text);
 

@@ -47,37 +47,12 @@ Text WaitForKey() {
   return key;
 }
 
-bool StartsWithBlank(const Text& text) {
-  return !text.empty() && (text[0] == ' ' || text[0] == '\t' ||
-                           text.compare(0, 2, "\x81\x40") == 0);
-}
-
-// A trailing space, or a full-width space that is a whole character.
-bool EndsWithBlank(const Text& text) {
-  if (text.empty()) {
-    return false;
-  }
-  if (text.back() == ' ') {
-    return true;
-  }
-  std::size_t at = 0;
-  std::size_t last = 0;
-  while (at < text.size()) {
-    last = at;
-    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-  }
-  return at == text.size() && text.compare(last, 2, "\x81\x40") == 0;
-}
-
 }  // namespace
 
 Text SavedForm(const Text& text) {
-  bool reads_back_otherwise = text.find(',') != Text::npos ||
-                              StartsWithBlank(text) || EndsWithBlank(text) ||
-                              (!text.empty() && text[0] == '"');
   // A quoted field ends at its first double quote, so a text holding one
   // cannot be quoted; it is written as it is.
-  if (reads_back_otherwise && text.find('"') == Text::npos) {
+  if (!ReadsBackUnquoted(text) && text.find('"') == Text::npos) {
     return "\"" + text + "\"";
   }
   return text;
