@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/model_console.h"
 #include "platform/screen_model.h"
@@ -25,6 +26,8 @@ class ScriptedConsole : public platform::ModelConsole {
   // Everything written, with "\n" for each line end; each ReadConsoleLine
   // answer appears as written by the user, followed by "\n".
   const std::string& Transcript() const { return transcript_; }
+  // The transcript so far, which starts again empty.
+  std::string TakeTranscript() { return std::exchange(transcript_, {}); }
   // How many times the screen was cleared.
   int clear_count() const { return clear_count_; }
   using ModelConsole::model;

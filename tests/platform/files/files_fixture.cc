@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/encoding.h"
+#include "tests/support/sjis.h"
 
 namespace files_test {
 namespace fs = std::filesystem;
 
 std::string Sjis(std::string_view utf8) {
-  // Tests run in the C locale, which the platform takes for UTF-8.
-  return platform::posix::FromHost(utf8);
+  return test_support::Sjis(std::string(utf8));
 }
 
 std::vector<std::string> Entries(const std::string& dir) {

@@ -3,39 +3,23 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/console.h"
 #include "tests/support/scratch_mount.h"
+#include "tests/support/scripted_console.h"
 
 namespace files_test {
 
-// A console that keeps what is written, "\n" for each line end; installed
-// for its lifetime.
-class RecordingConsole : public platform::ConsoleDevice {
+// A scripted console installed for its lifetime; Take gives what was
+// written since the last Take, "\n" for each line end.
+class RecordingConsole : public test_support::ScriptedConsole {
  public:
   RecordingConsole() { platform::InstallConsole(this); }
   ~RecordingConsole() override { platform::InstallConsole(nullptr); }
 
-  const std::string& written() const { return written_; }
-  // What was written since the last Take.
-  std::string Take() { return std::exchange(written_, {}); }
-
-  void ClearScreen() override {}
-  void WriteText(std::string_view text) override { written_ += text; }
-  void WriteLineEnd() override { written_ += '\n'; }
-  std::string ReadConsoleLine() override { return {}; }
-  std::string PollKey() override { return "\r"; }
-  int CursorRow() override { return 1; }
-  int CursorColumn() override { return 1; }
-  void PlaceCursor(int, int) override {}
-  void PlaceCursor(int, int, bool, int, int) override {}
-  void SetColor(int, int) override {}
-  int CellCharacter(int, int) override { return 0; }
-
- private:
-  std::string written_;
+  const std::string& written() const { return Transcript(); }
+  std::string Take() { return TakeTranscript(); }
 };
 
 using test_support::ScratchMount;
