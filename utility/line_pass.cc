@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/fields.h"
+#include "utility/pair_scan.h"
 #include "utility/run_values.h"
 
 namespace utility {
@@ -172,6 +175,38 @@ bool HoldsLineEnd(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// Whether the text, read from its start, ends where a character ends.
+bool IsWholeCharacters(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at += IsLead(text[at]) ? 2 : 1;
+  }
+  return at == text.size();
+}
+
+// Whether `a` and `b` can share a byte in some text: placed one against the
+// other at some distance, they meet and agree where they meet.
+bool CanOverlap(std::string_view a, std::string_view b) {
+  const auto a_size = static_cast<std::ptrdiff_t>(a.size());
+  const auto b_size = static_cast<std::ptrdiff_t>(b.size());
+  for (std::ptrdiff_t shift = 1 - b_size; shift < a_size; ++shift) {
+    const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, shift);
+    const std::ptrdiff_t to = std::min(a_size, shift + b_size);
+    if (a.substr(static_cast<std::size_t>(from),
+                 static_cast<std::size_t>(to - from)) ==
+        b.substr(static_cast<std::size_t>(from - shift),
+                 static_cast<std::size_t>(to - from))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Pair sets that one reading of a block can apply as well as a reading per
+// pair: bounded, so that asking costs nothing worth measuring.
+constexpr std::size_t kMostPairsAtOnce = 64;
+constexpr std::size_t kLongestTextAtOnce = 64;
+
 // The longest line of `block`, line end excluded, when every line of it
 // ends in CR LF; npos when one does not.
 std::size_t LongestCrLfLine(std::string_view block) {
@@ -230,6 +265,9 @@ class Pairs {
       replacements_.push_back(replacement);
       whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
     }
+    if (whole_lines_) {
+      MakeStages();
+    }
   }
 
   // Whether blocks of whole lines can be rewritten at once: so when no text
@@ -252,43 +290,212 @@ class Pairs {
   // `buffers` or is `block` itself. Raises 5 when a line would pass the
   // text limit after any pair.
   std::string_view RewriteBlock(std::string_view block, std::size_t longest,
-                                std::array<Text, 2>& buffers) const {
+                                std::array<Text, 2>& buffers) {
     std::string_view current = block;
-    int in = -1;  // which buffer holds `current`; -1 for `block`
-    for (std::size_t k = 0; k < finders_.size(); ++k) {
-      if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
-        ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
-        continue;
-      }
-      int out = in == 0 ? 1 : 0;
-      if (!ReplaceAllInto(current, finders_[k], replacements_[k],
-                          std::string_view::npos, buffers[out])) {
-        continue;
-      }
-      const std::size_t grown = buffers[out].size() > current.size()
-                                    ? buffers[out].size() - current.size()
-                                    : 0;
-      in = out;
-      current = buffers[in];
-      const std::size_t search = finders_[k].text.size();
-      const std::size_t replacement = replacements_[k].size();
-      if (grown > 0) {
-        // No line grows by more than the block, nor by more than its n /
-        // search occurrences allow.
-        longest += std::min(grown, longest / search * (replacement - search));
-        if (longest > kMaxLine) {
-          longest = LongestCrLfLine(current);
-          CheckLength(longest);
+    int in = -1;          // which of `buffers` holds `current`; -1 for neither
+    int at_once_in = -1;  // which of at_once_ does
+    for (Stage& stage : stages_) {
+      if (stage.scan != nullptr) {
+        int out = at_once_in == 0 ? 1 : 0;
+        switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
+        case AtOnce::kUnchanged:
+          continue;
+        case AtOnce::kRewritten:
+          at_once_in = out;
+          in = -1;
+          current = at_once_[out].View();
+          continue;
+        case AtOnce::kMightBeTooLong:
+          break;  // pair by pair, which knows
         }
+      }
+      for (std::size_t k = stage.first; k < stage.end; ++k) {
+        RewriteWithPair(k, current, in, longest, buffers);
       }
     }
     return current;
   }
 
  private:
+  // Consecutive pairs applied in one reading of the text, or one pair.
+  struct Stage {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::unique_ptr<PairScan> scan;  // for more than one pair
+    std::size_t most_growth = 0;     // of any one replacement
+    std::size_t shortest_search = 1;
+  };
+
+  // Pairs k and on can be applied in one reading, each occurrence of any of
+  // their search texts replaced as it is met, with the result of applying
+  // them one after the other, when the occurrences found are the same for
+  // both: no two of the search texts can overlap, no replacement can take
+  // part in an occurrence of a later pair's search text (nor vanish and
+  // join its neighbours into one), and every text is whole characters, so
+  // that a replacement leaves every other character where it began.
+  bool JoinsStage(const Stage& stage, std::size_t k) const {
+    if (stage.end - stage.first >= kMostPairsAtOnce || !FitsAtOnce(k) ||
+        !FitsAtOnce(stage.first)) {
+      return false;
+    }
+    for (std::size_t i = stage.first; i < stage.end; ++i) {
+      if (CanOverlap(finders_[i].text, finders_[k].text) ||
+          CanOverlap(replacements_[i], finders_[k].text)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool FitsAtOnce(std::size_t k) const {
+    auto fits = [](std::string_view text) {
+      return text.size() <= kLongestTextAtOnce && IsWholeCharacters(text);
+    };
+    return fits(finders_[k].text) && !replacements_[k].empty() &&
+           fits(replacements_[k]);
+  }
+
+  void MakeStages() {
+    for (std::size_t k = 0; k < finders_.size(); ++k) {
+      if (!stages_.empty() && JoinsStage(stages_.back(), k)) {
+        ++stages_.back().end;
+      } else {
+        stages_.push_back(Stage{k, k + 1, nullptr});
+      }
+    }
+    for (Stage& stage : stages_) {
+      if (stage.end - stage.first > 1) {
+        std::vector<std::string_view> searches;
+        for (std::size_t k = stage.first; k < stage.end; ++k) {
+          const std::size_t search = finders_[k].text.size();
+          const std::size_t replacement = replacements_[k].size();
+          searches.push_back(finders_[k].text);
+          stage.most_growth =
+              std::max(stage.most_growth,
+                       replacement > search ? replacement - search : 0);
+          stage.shortest_search = k == stage.first
+                                      ? search
+                                      : std::min(stage.shortest_search, search);
+        }
+        stage.scan = std::make_unique<PairScan>(searches);
+      }
+    }
+  }
+
+  // One pair over `current` (held in buffers[in], or the block for -1).
+  void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
+                       std::size_t& longest,
+                       std::array<Text, 2>& buffers) const {
+    if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
+      ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
+      return;
+    }
+    int out = in == 0 ? 1 : 0;
+    if (!ReplaceAllInto(current, finders_[k], replacements_[k],
+                        std::string_view::npos, buffers[out])) {
+      return;
+    }
+    const std::size_t grown = buffers[out].size() > current.size()
+                                  ? buffers[out].size() - current.size()
+                                  : 0;
+    in = out;
+    current = buffers[in];
+    const std::size_t search = finders_[k].text.size();
+    const std::size_t replacement = replacements_[k].size();
+    if (grown > 0) {
+      // No line grows by more than the block, nor by more than its n /
+      // search occurrences allow.
+      longest += std::min(grown, longest / search * (replacement - search));
+      if (longest > kMaxLine) {
+        longest = LongestCrLfLine(current);
+        CheckLength(longest);
+      }
+    }
+  }
+
+  enum class AtOnce { kUnchanged, kRewritten, kMightBeTooLong };
+
+  // Bytes written by address, with room made once for the most a stage can
+  // write: a text is mostly short pieces between occurrences.
+  class Buffer {
+   public:
+    char* Reserve(std::size_t size) {
+      if (size > capacity_) {
+        capacity_ = std::max(size, capacity_ * 2);
+        data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+      }
+      return data_.get();
+    }
+    void SetSize(std::size_t size) { size_ = size; }
+    std::string_view View() const { return {data_.get(), size_}; }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+  };
+
+  // `text` through the stage's pairs in one reading, into `out`.
+  AtOnce RewriteAtOnce(Stage& stage, std::string_view text,
+                       std::size_t& longest, Buffer& out) {
+    PairScan& scan = *stage.scan;
+    const std::size_t count = scan.Find(text);
+    const std::uint32_t* places = scan.places();
+    const std::uint8_t* members = scan.texts();
+    const char* data = text.data();
+    char* write = out.Reserve(text.size() + count * stage.most_growth);
+    char* const begin = write;
+    std::size_t copied = 0;  // the text is in `out` up to here
+    std::size_t known = 0;   // a character begins here
+    std::size_t grown = 0;   // bytes the growing replacements add
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::size_t at = places[n];
+      if (at < copied) {
+        continue;  // inside the last occurrence
+      }
+      std::size_t run_start = at;
+      while (run_start > known && IsLead(data[run_start - 1])) {
+        --run_start;
+      }
+      if ((at - run_start) % 2 != 0) {
+        known = at + 1;  // the character before covers `at`
+        continue;
+      }
+      const std::size_t pair = stage.first + members[n];
+      std::string_view replacement = replacements_[pair];
+      const std::size_t search = finders_[pair].text.size();
+      std::memcpy(write, data + copied, at - copied);
+      write += at - copied;
+      std::memcpy(write, replacement.data(), replacement.size());
+      write += replacement.size();
+      copied = known = at + search;
+      if (replacement.size() > search) {
+        grown += replacement.size() - search;
+      }
+    }
+    if (write == begin) {
+      return AtOnce::kUnchanged;
+    }
+    // Between two pairs of the stage a line has grown by no more than all
+    // the growing replacements together, in the block and in the line.
+    const std::size_t bound =
+        longest +
+        std::min(grown, longest / stage.shortest_search * stage.most_growth);
+    if (bound > kMaxLine) {
+      return AtOnce::kMightBeTooLong;
+    }
+    longest = bound;
+    std::memcpy(write, data + copied, text.size() - copied);
+    write += text.size() - copied;
+    out.SetSize(static_cast<std::size_t>(write - begin));
+    return AtOnce::kRewritten;
+  }
+
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
+  std::vector<Stage> stages_;
+  std::array<Buffer, 2> at_once_;
 };
 
 }  // namespace
@@ -305,7 +512,7 @@ Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {
 void RunLinePass() {
   platform::OpenInput(kInputFile, TargetName);
   platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  const Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
+  Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
   std::array<Text, 2> buffers;
   Text whole;  // a block with every line ended by CR LF
   while (!AtFileEnd(kInputFile)) {

@@ -13,6 +13,7 @@
 
 #include "platform/file_services.h"
 #include "shiftjis/text.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/temp_dir.h"
 #include "utility/run_values.h"
 
@@ -71,6 +72,22 @@ std::string RandomText(std::mt19937& random, std::size_t length) {
   return text;
 }
 
+// The pass over `file` with the pairs, as the program runs it.
+std::string RunPass(const std::string& file,
+                    const std::vector<std::string>& searches,
+                    const std::vector<std::string>& replacements) {
+  test_support::InTempDir dir;
+  test_support::WriteFileBytes("TARGET", file);
+  platform::CloseAllFiles();  // as the trap does after a raise
+  ResetRunValues();
+  TargetName = "TARGET";
+  PairTable.SearchTexts = searches;
+  PairTable.ReplacementTexts = replacements;
+  LastPair = static_cast<int>(searches.size()) - 1;
+  RunLinePass();
+  return test_support::ReadFileBytes("OKIKAERU.$$$");
+}
+
 TEST(RunLinePass, AgreesWithThePlainReading) {
   std::mt19937 random(20261220);
   std::uniform_int_distribution<int> small(0, 6);
@@ -102,17 +119,79 @@ TEST(RunLinePass, AgreesWithThePlainReading) {
     SCOPED_TRACE(testing::PrintToString(file));
     SCOPED_TRACE(testing::PrintToString(searches) + " -> " +
                  testing::PrintToString(replacements));
-
-    test_support::InTempDir dir;
-    test_support::WriteFileBytes("TARGET", file);
-    ResetRunValues();
-    TargetName = "TARGET";
-    PairTable.SearchTexts = searches;
-    PairTable.ReplacementTexts = replacements;
-    LastPair = pairs - 1;
-    RunLinePass();
-    ASSERT_EQ(test_support::ReadFileBytes("OKIKAERU.$$$"),
+    ASSERT_EQ(RunPass(file, searches, replacements),
               ReferencePass(file, searches, replacements));
+  }
+}
+
+// Pairs made of whole characters, mostly unlike one another, so that many
+// sets are applied several pairs in one reading, and some not: a search
+// text that overlaps another, or a replacement that makes a later pair's
+// search text, alone or with its neighbours. Long lines, so that the text
+// is read thirty-two bytes at a time, and lead bytes strewn in the text
+// before the bytes searched for.
+TEST(RunLinePass, AgreesWithThePlainReadingForPairsOfWholeCharacters) {
+  static const char* const kCharacters[] = {
+      "a",        "b",        "c",        "A",        "\\",  "\x83\x41",
+      "\x83\x5C", "\x95\x5C", "\x82\xA0", "\x81\x41", "\xB1"};
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<std::size_t> character(
+      0, std::size(kCharacters) - 1);
+  std::uniform_int_distribution<int> small(0, 6);
+  auto word = [&](int characters) {
+    std::string text;
+    for (int i = 0; i < characters; ++i) {
+      text += kCharacters[character(random)];
+    }
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> searches, replacements;
+    int pairs = 2 + small(random) % 5;
+    for (int k = 0; k < pairs; ++k) {
+      searches.push_back(word(1 + small(random) % 3));
+      replacements.push_back(word(small(random) % 4));
+    }
+    std::string file;
+    int lines = round % 50 == 0 ? 20000 : small(random) * 5;
+    for (int i = 0; i < lines; ++i) {
+      for (int w = small(random) * 4; w > 0; --w) {
+        file += small(random) == 0 ? "\x83" : word(1 + small(random));
+      }
+      file += i % 9 == 0 ? "\n" : "\r\n";
+    }
+    SCOPED_TRACE(testing::PrintToString(searches) + " -> " +
+                 testing::PrintToString(replacements));
+    ASSERT_EQ(RunPass(file, searches, replacements),
+              ReferencePass(file, searches, replacements));
+  }
+}
+
+// A line may pass the limit after one pair and come back under it after a
+// later one: that is still too long, however the pairs are applied.
+TEST(RunLinePass, LimitAfterEveryPair) {
+  const std::string near(32760, 'x');
+  struct Case {
+    std::string line;
+    std::vector<std::string> searches, replacements;
+    bool too_long;
+  };
+  const Case kCases[] = {
+      {near + "aaaaaaa", {"a", "b"}, {"aa", "c"}, true},
+      {near + "aabbbbb", {"a", "bbbbb"}, {"aa", "b"}, true},
+      {near + "xaac", {"a", "c"}, {"aa", "cc"}, false},  // 32,767 after
+      {near + "bbbbbaa", {"bbbbb", "a"}, {"b", "aa"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line.substr(near.size()));
+    std::string file = c.line + "\r\n";
+    if (c.too_long) {
+      EXPECT_RAISES(RunPass(file, c.searches, c.replacements),
+                    platform::kArgumentOutOfRange);
+    } else {
+      EXPECT_EQ(RunPass(file, c.searches, c.replacements),
+                ReferencePass(file, c.searches, c.replacements));
+    }
   }
 }
 

@@ -1,0 +1,236 @@
+#include "utility/pair_scan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <map>
+#include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define OKIKAERU_VECTOR_FILTER 1
+#endif
+
+namespace utility {
+namespace {
+
+// Room beyond the last place the filter gives: it writes a few places of
+// every thirty-two whether they pass or not, so as not to guess.
+constexpr std::size_t kSpareplaces = 8;
+
+std::uint64_t Load64(const char* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+PairScan::PairScan(const std::vector<std::string_view>& searches,
+                   bool vector_unit)
+    : by_start_(65536, 0), vector_unit_(vector_unit) {
+#if defined(OKIKAERU_VECTOR_FILTER)
+  vector_unit_ = vector_unit_ && __builtin_cpu_supports("avx2") &&
+                 __builtin_cpu_supports("bmi");
+#else
+  vector_unit_ = false;
+#endif
+  // Member 0 stands for none, so that a place is judged without a branch.
+  members_.push_back(Member{{0, 0}, {0, 0}, {}});
+  for (std::string_view search : searches) {
+    Member member{{0, 0}, {0, 0}, search};
+    char head[16] = {};
+    char mask[16] = {};
+    for (std::size_t i = 0; i < std::min<std::size_t>(16, search.size()); ++i) {
+      head[i] = search[i];
+      mask[i] = '\xFF';
+    }
+    member.head[0] = Load64(head);
+    member.head[1] = Load64(head + 8);
+    member.mask[0] = Load64(mask);
+    member.mask[1] = Load64(mask + 8);
+    const auto number = static_cast<std::uint8_t>(members_.size());
+    members_.push_back(member);
+    auto first = static_cast<unsigned char>(search[0]);
+    if (search.size() == 1) {
+      for (unsigned second = 0; second < 256; ++second) {
+        by_start_[first | second << 8] = number;
+      }
+    } else {
+      by_start_[first | static_cast<unsigned char>(search[1]) << 8] = number;
+    }
+  }
+
+  // Texts that begin alike share a bucket; neighbours in byte order share
+  // nibbles, so a bucket of them lets fewer strangers through.
+  std::map<std::string, bool> starts;
+  for (std::string_view search : searches) {
+    starts[std::string(search.substr(0, 2))] = true;
+  }
+  std::size_t g = 0;
+  for (const auto& [start, unused] : starts) {
+    const std::size_t bucket = g++ * 8 / starts.size();
+    const auto bit = static_cast<std::uint8_t>(1u << bucket);
+    auto first = static_cast<unsigned char>(start[0]);
+    first_low_[first & 15] |= bit;
+    first_high_[first >> 4] |= bit;
+    if (start.size() == 1) {
+      one_byte_ |= bit;
+      for (int n = 0; n < 16; ++n) {
+        second_low_[n] |= bit;
+        second_high_[n] |= bit;
+      }
+    } else {
+      auto second = static_cast<unsigned char>(start[1]);
+      second_low_[second & 15] |= bit;
+      second_high_[second >> 4] |= bit;
+    }
+  }
+}
+
+unsigned PairScan::BucketsAt(std::string_view text, std::size_t at) const {
+  auto first = static_cast<unsigned char>(text[at]);
+  // Past the end the second byte matches only one-byte search texts.
+  unsigned second_mask = one_byte_;
+  if (at + 1 < text.size()) {
+    auto second = static_cast<unsigned char>(text[at + 1]);
+    second_mask = static_cast<unsigned>(second_low_[second & 15] &
+                                        second_high_[second >> 4]);
+  }
+  return static_cast<unsigned>(first_low_[first & 15] &
+                               first_high_[first >> 4]) &
+         second_mask;
+}
+
+unsigned PairScan::MemberAt(std::string_view text, std::size_t at) const {
+  unsigned start = static_cast<unsigned char>(text[at]);
+  if (at + 1 < text.size()) {
+    start |= static_cast<unsigned>(static_cast<unsigned char>(text[at + 1]))
+             << 8;
+  }
+  return by_start_[start];
+}
+
+bool PairScan::Matches(const Member& member, std::string_view text,
+                       std::size_t at) const {
+  const std::size_t length = member.text.size();
+  if (at + 16 <= text.size()) {
+    const char* bytes = text.data() + at;
+    std::uint64_t differ =
+        ((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
+        ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1]);
+    return differ == 0 &&
+           (length <= 16 || (at + length <= text.size() &&
+                             std::memcmp(bytes + 16, member.text.data() + 16,
+                                         length - 16) == 0));
+  }
+  return text.substr(at, length) == member.text;
+}
+
+std::size_t PairScan::Find(std::string_view text) {
+  if (capacity_ < text.size() + kSpareplaces) {
+    capacity_ = std::max(text.size() + kSpareplaces, 2 * capacity_);
+    places_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
+    texts_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+  }
+  std::uint32_t* end = places_.get();
+  std::size_t from = 0;
+  if (vector_unit_) {
+    end = VectorFilter(text, end, &from);
+  }
+  end = ScalarFilter(text, from, end);
+  const auto passed = static_cast<std::size_t>(end - places_.get());
+
+  // Judged without a branch on the outcome, which the filter leaves hard
+  // to guess: every place is written, and kept when it matched.
+  std::uint32_t* places = places_.get();
+  std::uint8_t* texts = texts_.get();
+  std::size_t found = 0;
+  for (std::size_t k = 0; k < passed; ++k) {
+    const std::size_t at = places[k];
+    const unsigned number = MemberAt(text, at);
+    const bool match = Matches(members_[number], text, at) & (number != 0);
+    places[found] = static_cast<std::uint32_t>(at);
+    texts[found] = static_cast<std::uint8_t>(number - 1);
+    found += match;
+  }
+  return found;
+}
+
+std::uint32_t* PairScan::ScalarFilter(std::string_view text, std::size_t from,
+                                      std::uint32_t* places) const {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (BucketsAt(text, at) != 0) {
+      *places++ = static_cast<std::uint32_t>(at);
+    }
+  }
+  return places;
+}
+
+#if defined(OKIKAERU_VECTOR_FILTER)
+namespace {
+
+// A nibble table in both halves, as the byte shuffle looks up per half.
+__attribute__((target("avx2"))) inline __m256i Table(
+    const std::array<std::uint8_t, 16>& nibbles) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
+}
+
+}  // namespace
+
+__attribute__((target("avx2,bmi"))) std::uint32_t* PairScan::VectorFilter(
+    std::string_view text, std::uint32_t* places, std::size_t* done) const {
+  const __m256i first_low = Table(first_low_);
+  const __m256i first_high = Table(first_high_);
+  const __m256i second_low = Table(second_low_);
+  const __m256i second_high = Table(second_high_);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const char* data = text.data();
+  std::size_t at = 0;
+  // Thirty-two places at a time, each read with the byte after it.
+  for (; at + 33 <= text.size(); at += 32) {
+    __m256i first =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    __m256i second =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 1));
+    __m256i buckets = _mm256_and_si256(
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(first_low, _mm256_and_si256(first, nibble)),
+            _mm256_shuffle_epi8(
+                first_high,
+                _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble))),
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(second_low, _mm256_and_si256(second, nibble)),
+            _mm256_shuffle_epi8(
+                second_high,
+                _mm256_and_si256(_mm256_srli_epi16(second, 4), nibble))));
+    auto hits = ~static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero)));
+    const auto count = static_cast<std::size_t>(std::popcount(hits));
+    const auto base = static_cast<std::uint32_t>(at);
+    // Most runs of thirty-two let through four places or fewer: written
+    // whether there are so many or not.
+    std::uint32_t* write = places;
+    for (int n = 0; n < 4; ++n) {
+      *write++ = base + _tzcnt_u32(hits);
+      hits = _blsr_u32(hits);
+    }
+    for (; hits != 0; hits = _blsr_u32(hits)) {
+      *write++ = base + _tzcnt_u32(hits);
+    }
+    places += count;
+  }
+  *done = at;
+  return places;
+}
+#else
+std::uint32_t* PairScan::VectorFilter(std::string_view, std::uint32_t* places,
+                                      std::size_t* done) const {
+  *done = 0;
+  return places;
+}
+#endif
+
+}  // namespace utility

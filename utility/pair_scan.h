@@ -1,0 +1,70 @@
+#ifndef UTILITY_PAIR_SCAN_H_
+#define UTILITY_PAIR_SCAN_H_
+
+// Every byte-wise occurrence of a set of search texts in a text, found in
+// one reading of it: a filter on the first two bytes of every search text,
+// thirty-two places at a time where the processor has the vector unit for
+// it, then a comparison of each place the filter lets through. No two of
+// the search texts may begin alike (the two first bytes, or the first for
+// a text of one byte), so a place names one text at most.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace utility {
+
+class PairScan {
+ public:
+  // `searches` are non-empty and begin unalike. With `vector_unit` false
+  // the filter reads one byte at a time, as on a processor without it.
+  explicit PairScan(const std::vector<std::string_view>& searches,
+                    bool vector_unit = true);
+
+  // The occurrences in `text`, in increasing order of place, overlapping
+  // ones included: place k is places()[k] and the search text found there
+  // is texts()[k] (an index into the list given). Valid until the next
+  // call; gives how many.
+  std::size_t Find(std::string_view text);
+  const std::uint32_t* places() const { return places_.get(); }
+  const std::uint8_t* texts() const { return texts_.get(); }
+
+ private:
+  using Nibbles = std::array<std::uint8_t, 16>;
+
+  struct Member {
+    std::uint64_t head[2];  // the first sixteen bytes, zero beyond the text
+    std::uint64_t mask[2];  // which of them belong to the text
+    std::string_view text;
+  };
+
+  // The filter: per nibble of the first and the second byte, the buckets
+  // whose search texts have it there; a place passes when all four agree.
+  unsigned BucketsAt(std::string_view text, std::size_t at) const;
+  std::uint32_t* ScalarFilter(std::string_view text, std::size_t from,
+                              std::uint32_t* places) const;
+  std::uint32_t* VectorFilter(std::string_view text, std::uint32_t* places,
+                              std::size_t* done) const;
+  // Which member begins with the two bytes (the first alone for a text of
+  // one byte) at `at`: its number plus one, or 0.
+  unsigned MemberAt(std::string_view text, std::size_t at) const;
+  bool Matches(const Member& member, std::string_view text,
+               std::size_t at) const;
+
+  Nibbles first_low_{}, first_high_{}, second_low_{}, second_high_{};
+  std::uint8_t one_byte_ = 0;  // buckets holding a one-byte search text
+  std::vector<Member> members_;
+  // By the first two bytes, first byte lowest: member number plus one.
+  std::vector<std::uint8_t> by_start_;
+  bool vector_unit_;
+  std::unique_ptr<std::uint32_t[]> places_;
+  std::unique_ptr<std::uint8_t[]> texts_;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace utility
+
+#endif  // UTILITY_PAIR_SCAN_H_
