@@ -18,7 +18,8 @@ namespace platform {
 // Raises nothing of its own: every failure is a result and a message.
 // The command's name is compared case-blind. An unknown command gives 5
 // with "コマンドまたはファイル名が違います"; COPY with other than two names,
-// or onto its own source, gives 5. Names are taken literally: no wildcards.
+// or onto its own source (but see SetReplacedFileNames), gives 5. Names are
+// taken literally: no wildcards.
 //
 // COPY copies the file's bytes whole (a 0x1A byte is data) and replaces its
 // destination whole or not at all (written beside it, flushed, renamed over
@@ -41,6 +42,19 @@ void SetWorkFileNames(const std::vector<std::string>& names);
 // it is the file's only name and the destination is on the same file
 // system) instead of copying it, since nothing ever writes it again.
 void SetHandOverFileNames(const std::vector<std::string>& names);
+
+// Names of the files that a COPY onto them replaces whole right after they
+// have been copied from. A COPY from one of them may give the destination
+// the file's own data by a hard link (when it is the file's only name, not
+// reached through a symbolic link, and the destination is on the same file
+// system) instead of copying it: the replacing COPY renames a new file over
+// the name, after which the old data is the destination's alone. Such a
+// destination has the file's own mode and owner. Until the replacing COPY
+// succeeds the two names share the data: a COPY between them is carried
+// out, not refused as onto itself, and a COPY onto the replaced file that
+// fails first gives the destination a copy of its own (where there is room;
+// else it stays a link, which still holds the old bytes).
+void SetReplacedFileNames(const std::vector<std::string>& names);
 
 }  // namespace platform
 

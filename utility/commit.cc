@@ -36,6 +36,9 @@ int RunCommand(const std::vector<Text>& words) {
 }
 
 void CommitResult() {
+  // The commit renames a new file over the target, so the backup may keep
+  // the target's own data instead of a copy of it.
+  platform::SetReplacedFileNames({TargetName});
   RunOrRaise({"COPY", TargetName, kBackupFileName});
   RunOrRaise({"COPY", kTemporaryFileName, TargetName});
   platform::DeleteFile(kTemporaryFileName);

@@ -14,9 +14,12 @@ namespace utility {
 int RunCommand(const std::vector<shiftjis::Text>& words);
 
 // Copies the target to "OKIKAERU.ORG", then "OKIKAERU.$$$" over the target,
-// deletes "OKIKAERU.$$$" and ends the run. A failed copy raises its number:
-// after a failed backup the target is not replaced, and after a failed
-// commit "OKIKAERU.$$$" stays, since it holds the only rewritten text.
+// deletes "OKIKAERU.$$$" and ends the run. Neither copy moves data where the
+// file system allows: the backup takes the target's old inode, the target
+// the rewritten one (see SetReplacedFileNames and SetHandOverFileNames).
+// A failed copy raises its number: after a failed backup the target is not
+// replaced, and after a failed commit "OKIKAERU.$$$" stays, since it holds
+// the only rewritten text.
 void CommitResult();
 
 // Copies "OKIKAERU.ORG" back over the target and ends the run. A copy that

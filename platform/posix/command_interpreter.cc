@@ -75,6 +75,34 @@ std::vector<std::string>& HandOverFileNames() {
   return names;
 }
 
+std::vector<std::string>& ReplacedFileNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+// A backup made by a hard link to a replaced file: both names hold the one
+// inode until the replacing COPY renames a new file over the replaced name.
+struct Share {
+  std::string replaced;  // the source as given to COPY (Shift JIS)
+  std::string backup;    // host path of the destination
+  dev_t dev;
+  ino_t ino;
+};
+
+std::vector<Share>& Shares() {
+  static std::vector<Share> shares;
+  return shares;
+}
+
+bool IsShared(const struct stat& st) {
+  for (const Share& share : Shares()) {
+    if (share.dev == st.st_dev && share.ino == st.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsOneOf(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& listed : names) {
     if (posix::SameDosName(name, listed)) {
@@ -354,6 +382,67 @@ void SyncDirectory(const std::string& dir) {
   }
 }
 
+// True while the backup's name still names the shared inode.
+bool BackupHoldsTheInode(const Share& share, struct stat* st) {
+  return lstat(share.backup.c_str(), st) == 0 && st->st_dev == share.dev &&
+         st->st_ino == share.ino;
+}
+
+// Gives the backup data of its own, written beside it and renamed over it,
+// since the replaced file stays and may yet be written in place. True when
+// the backup no longer shares (or no longer is the shared inode at all).
+bool Unshare(const Share& share) {
+  struct stat st;
+  if (!BackupHoldsTheInode(share, &st) || st.st_nlink == 1) {
+    return true;
+  }
+  Descriptor in(
+      open(share.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  if (in.get() < 0) {
+    return false;
+  }
+  const std::string dir = DirectoryOf(share.backup);
+  TemporaryName temporary;
+  Descriptor out;
+  if (CreateBeside(dir, temporary, out) != 0 ||
+      CopyData(in.get(), out.get()) != 0) {
+    return false;
+  }
+  // The temporary is ours: it may take the backup's mode and owner.
+  CopyOwnerAndMode(out.get(), &st, st.st_mode & 07777);
+  if (fsync(out.get()) != 0 || out.Close() != 0) {
+    return false;
+  }
+  if (!BackupHoldsTheInode(share, &st)) {
+    return true;
+  }
+  if (rename(temporary.path().c_str(), share.backup.c_str()) != 0) {
+    return false;
+  }
+  temporary.Release();
+  SyncDirectory(dir);
+  return true;
+}
+
+// After a COPY onto a replaced file: when it succeeded, the old inode is the
+// backup's alone; when it failed, the backup must not go on sharing. A
+// backup that cannot be given a copy stays recorded, for the next try.
+void SettleShares(const std::string& destination, bool succeeded) {
+  std::erase_if(Shares(), [&](const Share& share) {
+    return posix::SameDosName(share.replaced, destination) &&
+           (succeeded || Unshare(share));
+  });
+}
+
+// True when the open file is a regular file and `path` is its one name: not
+// a symbolic link to it, no other hard link.
+bool IsOnlyName(const std::string& path, const struct stat& st) {
+  struct stat lst;
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+         lstat(path.c_str(), &lst) == 0 && lst.st_dev == st.st_dev &&
+         lst.st_ino == st.st_ino;
+}
+
 Outcome Copy(const std::string& source, const std::string& destination) {
   if (!posix::IsAcceptableName(source)) {
     return Failure(kBadFileName, source);
@@ -404,8 +493,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     return Failure(kPathFileAccess, destination);
   }
   if (replaces_file) {
+    // A backup by link and its replaced file are one inode under two names;
+    // a copy between them makes a new file, so it is carried out.
     if (target_st.st_dev == from_st.st_dev &&
-        target_st.st_ino == from_st.st_ino) {
+        target_st.st_ino == from_st.st_ino &&
+        (!IsShared(from_st) || posix::SameDosName(source, destination))) {
       return {kArgumentOutOfRange, kOntoItselfText};
     }
     // MS-DOS does not overwrite a read-only file.
@@ -419,14 +511,14 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   TemporaryName temporary;
   Descriptor out;
   int data_fd = -1;
-  // A hand-over file is deleted right after it is copied from, so its data
-  // can change names instead of being copied: only when this is its one name
-  // (not a link to it, no other hard link).
-  struct stat from_lst;
-  if (IsOneOf(HandOverFileNames(), source) && S_ISREG(from_st.st_mode) &&
-      from_st.st_nlink == 1 && lstat(from.c_str(), &from_lst) == 0 &&
-      from_lst.st_dev == from_st.st_dev && from_lst.st_ino == from_st.st_ino &&
-      LinkBeside(from, dir, temporary)) {
+  // A hand-over file is deleted right after it is copied from, and a replaced
+  // file has a new file renamed over it, so their data can gain a name
+  // instead of being copied: only when this is its one name.
+  const bool hand_over = IsOneOf(HandOverFileNames(), source);
+  const bool replaced = !hand_over && IsOneOf(ReplacedFileNames(), source);
+  const bool linked = (hand_over || replaced) && IsOnlyName(from, from_st) &&
+                      LinkBeside(from, dir, temporary);
+  if (linked) {
     data_fd = in.get();
   } else {
     if (int error = CreateBeside(dir, temporary, out)) {
@@ -437,7 +529,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     }
     data_fd = out.get();
   }
-  CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
+  // A linked replaced file's inode is still that file until the replacing
+  // COPY: it is never changed, and its own mode and owner suit its backup.
+  if (!(linked && replaced)) {
+    CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
+  }
   if (fsync(data_fd) != 0) {
     return Failure(posix::ErrorNumberFor(errno), destination);
   }
@@ -449,6 +545,9 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   }
   temporary.Release();
   SyncDirectory(dir);
+  if (linked && replaced) {
+    Shares().push_back({source, target, from_st.st_dev, from_st.st_ino});
+  }
   return {};
 }
 
@@ -471,6 +570,7 @@ int ExecuteCommand(const std::vector<std::string>& words) {
     outcome = {kArgumentOutOfRange, kTooManyParametersText};
   } else {
     outcome = Copy(words[1], words[2]);
+    SettleShares(words[2], outcome.number == 0);
   }
   if (outcome.number == 0) {
     WriteLine(kCopiedOneText);
@@ -487,6 +587,10 @@ void SetWorkFileNames(const std::vector<std::string>& names) {
 
 void SetHandOverFileNames(const std::vector<std::string>& names) {
   HandOverFileNames() = names;
+}
+
+void SetReplacedFileNames(const std::vector<std::string>& names) {
+  ReplacedFileNames() = names;
 }
 
 }  // namespace platform

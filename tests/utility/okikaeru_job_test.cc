@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -203,10 +204,18 @@ class FullDiskJob : public OkikaeruOnSmallDisk {
   void SetUp() override { MountDisk("64k"); }
 };
 
+ino_t Inode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {
   const std::string before(20000, 'a');
   test_support::WriteFileBytes(disk_ + "/p.prs", PairFile({"a", "b"}));
   test_support::WriteFileBytes(disk_ + "/t.txt", before);
+  // A second name keeps the backup from taking the target's inode: it must
+  // be copied, and there is no room for that.
+  std::filesystem::create_hard_link(disk_ + "/t.txt", disk_ + "/other");
   test_support::WriteFileBytes(disk_ + "/filler", std::string(12 * 1024, 'f'));
   auto result = RunOnDisk({"/Fp.prs", "t.txt"});
   EXPECT_EQ(result.status, 61) << result.output;
@@ -216,6 +225,21 @@ TEST_F(FullDiskJob, FailedBackupLeavesTheTarget) {
   EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/OKIKAERU.$$$"),
             std::string(20000, 'b') + "\r\n");
   EXPECT_FALSE(test_support::FileExists(disk_ + "/OKIKAERU.ORG"));
+}
+
+TEST_F(FullDiskJob, BackupOfATargetWithOneNameNeedsNoRoom) {
+  const std::string before(20000, 'a');
+  test_support::WriteFileBytes(disk_ + "/p.prs", PairFile({"a", "b"}));
+  test_support::WriteFileBytes(disk_ + "/t.txt", before);
+  test_support::WriteFileBytes(disk_ + "/filler", std::string(12 * 1024, 'f'));
+  const ino_t old_inode = Inode(disk_ + "/t.txt");
+  auto result = RunOnDisk({"/Fp.prs", "t.txt"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/t.txt"),
+            std::string(20000, 'b') + "\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/OKIKAERU.ORG"), before);
+  EXPECT_EQ(Inode(disk_ + "/OKIKAERU.ORG"), old_inode);
+  EXPECT_FALSE(test_support::FileExists(disk_ + "/OKIKAERU.$$$"));
 }
 
 TEST_F(FullDiskJob, FailedCommitKeepsTheRewrittenText) {

@@ -1,6 +1,7 @@
 #include "platform/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,11 @@ fs::perms NewFileMode() {
   return mode;
 }
 
+ino_t Inode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 bool HasTemporaryFile(const std::string& dir) {
   if (!fs::is_directory(dir)) {
     return false;
@@ -57,6 +63,7 @@ class Copy : public ::testing::Test {
   void TearDown() override {
     platform::SetWorkFileNames({});
     platform::SetHandOverFileNames({});
+    platform::SetReplacedFileNames({});
   }
 };
 
@@ -315,6 +322,93 @@ TEST_F(Copy, WorkFileHandsItsDataOverAndMayBeDeletedAfter) {
     EXPECT_EQ(Mode("doc.txt"), expected_mode);
     EXPECT_EQ(Entries("."), std::vector<std::string>{"doc.txt"});
   }
+}
+
+TEST_F(Copy, ReplacedFileIsBackedUpByALinkOnlyWhileItIsItsOneName) {
+  struct Case {
+    const char* label;
+    std::function<void()> setup;  // "doc.txt" holds "old"
+    const char* replaced;         // backed up to OKIKAERU.ORG, then replaced
+    const char* replacement;      // the source of the replacing COPY
+    bool linked;                  // the backup took the replaced file's inode
+    int result;                   // of the replacing COPY
+    std::string after;            // what "doc.txt" then holds
+  };
+  const Case cases[] = {
+      {"one name: linked", [] {}, "DOC.TXT", "NEW.TXT", true, 0, kData},
+      {"second hard link: copied",
+       [] { fs::create_hard_link("doc.txt", "other.txt"); }, "DOC.TXT",
+       "NEW.TXT", false, 0, kData},
+      {"symbolic link: copied",
+       [] { fs::create_symlink("doc.txt", "link.txt"); }, "LINK.TXT", "NEW.TXT",
+       false, 0, kData},
+      {"replacing copy fails", [] {}, "DOC.TXT", "MISSING.TXT", true, 53,
+       "old"},
+      {"restore while shared", [] {}, "DOC.TXT", "OKIKAERU.ORG", true, 0,
+       "old"},
+  };
+  const fs::perms doc_mode =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::InTempDir dir;
+    WriteFileBytes("doc.txt", "old");
+    fs::permissions("doc.txt", doc_mode);
+    WriteFileBytes("new.txt", kData);
+    c.setup();
+    const ino_t old_inode = Inode("doc.txt");
+    platform::SetWorkFileNames({"OKIKAERU.ORG"});
+    platform::SetReplacedFileNames({c.replaced});
+    files_test::RecordingConsole console;
+    ASSERT_EQ(platform::ExecuteCommand({"COPY", c.replaced, "OKIKAERU.ORG"}),
+              0);
+    EXPECT_EQ(Inode("OKIKAERU.ORG") == old_inode, c.linked);
+    EXPECT_EQ(ReadFileBytes("OKIKAERU.ORG"), "old");
+
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", c.replacement, c.replaced}),
+              c.result);
+    EXPECT_EQ(ReadFileBytes("doc.txt"), c.after);
+    // Either way the backup is now a file of its own holding the old bytes;
+    // after a replace the old inode itself.
+    EXPECT_EQ(ReadFileBytes("OKIKAERU.ORG"), "old");
+    EXPECT_EQ(fs::hard_link_count("OKIKAERU.ORG"), 1u);
+    EXPECT_EQ(Inode("OKIKAERU.ORG") == old_inode, c.linked && c.result == 0);
+    EXPECT_EQ(Mode("OKIKAERU.ORG"), c.linked ? doc_mode : NewFileMode());
+    EXPECT_FALSE(HasTemporaryFile("."));
+  }
+}
+
+TEST_F(Copy, BackupStaysALinkWhileThereIsNoRoomForItsOwnCopy) {
+  test_support::InTempDir dir;
+  fs::create_directory("small");
+  files_test::ScratchMount mount(dir.File("small"), "64k");
+  if (!mount.ok()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string old(20000, 'o');
+  WriteFileBytes("small/doc.txt", old);
+  WriteFileBytes("big.txt", std::string(256 * 1024, 'b'));
+  platform::SetReplacedFileNames({"SMALL\\DOC.TXT"});
+  files_test::RecordingConsole console;
+  ASSERT_EQ(
+      platform::ExecuteCommand({"COPY", "SMALL\\DOC.TXT", "SMALL\\B.ORG"}), 0);
+  // Less room than the old bytes need: the failed replace cannot unshare.
+  WriteFileBytes("small/filler", std::string(28 * 1024, 'f'));
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "BIG.TXT", "SMALL\\DOC.TXT"}),
+            61);
+  EXPECT_TRUE(fs::equivalent("small/B.ORG", "small/doc.txt"));
+  EXPECT_EQ(ReadFileBytes("small/B.ORG"), old);
+  EXPECT_EQ(Entries("small"),
+            (std::vector<std::string>{"B.ORG", "doc.txt", "filler"}));
+
+  // With room again, the next failed replace gives the backup its own copy.
+  fs::remove("small/filler");
+  EXPECT_EQ(platform::ExecuteCommand({"COPY", "BIG.TXT", "SMALL\\DOC.TXT"}),
+            61);
+  EXPECT_FALSE(fs::equivalent("small/B.ORG", "small/doc.txt"));
+  EXPECT_EQ(ReadFileBytes("small/B.ORG"), old);
+  EXPECT_EQ(ReadFileBytes("small/doc.txt"), old);
+  EXPECT_EQ(Entries("small"), (std::vector<std::string>{"B.ORG", "doc.txt"}));
 }
 
 TEST_F(Copy, FullOrReadOnlyDiskLeavesTheDestinationAsItWas) {
