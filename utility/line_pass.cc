@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -202,13 +203,26 @@ bool CanOverlap(std::string_view a, std::string_view b) {
   return false;
 }
 
+// Most pieces of a rewritten text are short: copied sixteen bytes at a
+// time, reading and writing up to kRun - 1 bytes beyond them where the
+// caller has room for it, rather than by a call that must find the length
+// first.
+constexpr std::size_t kRun = 16;
+
+void CopyInRuns(char* to, const char* from, std::size_t length) {
+  for (std::size_t done = 0; done < length; done += kRun) {
+    std::memcpy(to + done, from + done, kRun);
+  }
+}
+
 // Pair sets that one reading of a block can apply as well as a reading per
 // pair: bounded, so that asking costs nothing worth measuring.
 constexpr std::size_t kMostPairsAtOnce = 64;
 constexpr std::size_t kLongestTextAtOnce = 64;
 
 // The longest line of `block`, line end excluded, when every line of it
-// ends in CR LF; npos when one does not.
+// ends in CR LF; npos when one does not. A length under 32 may be given as
+// 31: what matters is the limit, and how far a line may grow.
 std::size_t LongestCrLfLine(std::string_view block) {
   const char* data = block.data();
   const std::size_t size = block.size();
@@ -218,33 +232,49 @@ std::size_t LongestCrLfLine(std::string_view block) {
   std::size_t longest = 0;
   std::size_t line = 0;
   std::size_t at = 0;
-  auto line_end = [&](std::size_t lf) {
-    if (lf == line || data[lf - 1] != '\r') {
-      return false;
-    }
-    longest = std::max(longest, lf - 1 - line);
-    line = lf + 1;
-    return true;
-  };
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: lines are short, and a call per line costs
-  // more than looking at every byte.
+  // Thirty-two bytes at a time, without a step per line: every LF must
+  // have a CR before it, and only lines that span a run of 32 are measured.
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; at + 16 <= size; at += 16) {
-    __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    auto hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-    for (; hits != 0; hits &= hits - 1) {
-      if (!line_end(at + static_cast<std::size_t>(std::countr_zero(hits)))) {
-        return std::string_view::npos;
-      }
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint32_t cr_before = 0;  // a CR ended the last run
+  auto mask = [&](const char* bytes, __m128i of) {
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+    return static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(low, of))) |
+           static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(high, of)))
+               << 16;
+  };
+  for (; at + 32 <= size; at += 32) {
+    const std::uint32_t lfs = mask(data + at, lf);
+    if (lfs == 0) {
+      cr_before = static_cast<std::uint8_t>(data[at + 31]) == '\r';
+      continue;
     }
+    const std::uint32_t crs = mask(data + at, cr);
+    if ((lfs & ~(crs << 1 | cr_before)) != 0) {
+      return std::string_view::npos;
+    }
+    cr_before = crs >> 31;
+    const std::size_t first =
+        at + static_cast<std::size_t>(std::countr_zero(lfs));
+    longest = std::max(longest, first - 1 - line);
+    if ((lfs & (lfs - 1)) != 0) {
+      longest = std::max<std::size_t>(longest, 31);
+    }
+    line = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
   }
 #endif
   for (; at < size; ++at) {
-    if (data[at] == '\n' && !line_end(at)) {
-      return std::string_view::npos;
+    if (data[at] == '\n') {
+      if (at == line || data[at - 1] != '\r') {
+        return std::string_view::npos;
+      }
+      longest = std::max(longest, at - 1 - line);
+      line = at + 1;
     }
   }
   return longest;
@@ -322,6 +352,7 @@ class Pairs {
     std::size_t first = 0;
     std::size_t end = 0;
     std::unique_ptr<PairScan> scan;  // for more than one pair
+    std::vector<Text> padded;        // replacements, with a run to spare
     std::size_t most_growth = 0;     // of any one replacement
     std::size_t shortest_search = 1;
   };
@@ -360,7 +391,10 @@ class Pairs {
       if (!stages_.empty() && JoinsStage(stages_.back(), k)) {
         ++stages_.back().end;
       } else {
-        stages_.push_back(Stage{k, k + 1, nullptr});
+        Stage stage;
+        stage.first = k;
+        stage.end = k + 1;
+        stages_.push_back(std::move(stage));
       }
     }
     for (Stage& stage : stages_) {
@@ -370,6 +404,7 @@ class Pairs {
           const std::size_t search = finders_[k].text.size();
           const std::size_t replacement = replacements_[k].size();
           searches.push_back(finders_[k].text);
+          stage.padded.push_back(Text(replacements_[k]) + Text(kRun, '\0'));
           stage.most_growth =
               std::max(stage.most_growth,
                        replacement > search ? replacement - search : 0);
@@ -443,7 +478,7 @@ class Pairs {
     const std::uint32_t* places = scan.places();
     const std::uint8_t* members = scan.texts();
     const char* data = text.data();
-    char* write = out.Reserve(text.size() + count * stage.most_growth);
+    char* write = out.Reserve(text.size() + count * stage.most_growth + kRun);
     char* const begin = write;
     std::size_t copied = 0;  // the text is in `out` up to here
     std::size_t known = 0;   // a character begins here
@@ -464,9 +499,14 @@ class Pairs {
       const std::size_t pair = stage.first + members[n];
       std::string_view replacement = replacements_[pair];
       const std::size_t search = finders_[pair].text.size();
-      std::memcpy(write, data + copied, at - copied);
+      if (at + kRun <= text.size()) {
+        CopyInRuns(write, data + copied, at - copied);
+      } else {
+        std::memcpy(write, data + copied, at - copied);
+      }
       write += at - copied;
-      std::memcpy(write, replacement.data(), replacement.size());
+      CopyInRuns(write, stage.padded[pair - stage.first].data(),
+                 replacement.size());
       write += replacement.size();
       copied = known = at + search;
       if (replacement.size() > search) {

@@ -142,17 +142,40 @@ std::size_t PairScan::Find(std::string_view text) {
   const auto passed = static_cast<std::size_t>(end - places_.get());
 
   // Judged without a branch on the outcome, which the filter leaves hard
-  // to guess: every place is written, and kept when it matched.
+  // to guess: every place is written, and kept when it matched. Places too
+  // near the end to read sixteen bytes at, and texts longer than sixteen,
+  // are judged the long way.
   std::uint32_t* places = places_.get();
   std::uint8_t* texts = texts_.get();
+  const char* data = text.data();
+  const Member* members = members_.data();
   std::size_t found = 0;
-  for (std::size_t k = 0; k < passed; ++k) {
+  std::size_t k = 0;
+  for (; k < passed && std::size_t{places[k]} + 16 <= text.size(); ++k) {
     const std::size_t at = places[k];
-    const unsigned number = MemberAt(text, at);
-    const bool match = Matches(members_[number], text, at) & (number != 0);
+    const unsigned number = by_start_
+        [static_cast<unsigned char>(data[at]) |
+         static_cast<unsigned>(static_cast<unsigned char>(data[at + 1])) << 8];
+    const Member& member = members[number];
+    const std::uint64_t differ =
+        ((Load64(data + at) ^ member.head[0]) & member.mask[0]) |
+        ((Load64(data + at + 8) ^ member.head[1]) & member.mask[1]);
+    bool match = (differ == 0) & (number != 0);
+    if (member.text.size() > 16) [[unlikely]] {
+      match = match && Matches(member, text, at);
+    }
     places[found] = static_cast<std::uint32_t>(at);
     texts[found] = static_cast<std::uint8_t>(number - 1);
     found += match;
+  }
+  for (; k < passed; ++k) {
+    const std::size_t at = places[k];
+    const unsigned number = MemberAt(text, at);
+    if (number != 0 && Matches(members[number], text, at)) {
+      places[found] = static_cast<std::uint32_t>(at);
+      texts[found] = static_cast<std::uint8_t>(number - 1);
+      ++found;
+    }
   }
   return found;
 }
