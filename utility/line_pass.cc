@@ -203,16 +203,52 @@ bool CanOverlap(std::string_view a, std::string_view b) {
   return false;
 }
 
-// Most pieces of a rewritten text are short: copied sixteen bytes at a
-// time, reading and writing up to kRun - 1 bytes beyond them where the
-// caller has room for it, rather than by a call that must find the length
-// first.
-constexpr std::size_t kRun = 16;
+// Most pieces of a rewritten text are short: copied in fixed runs,
+// reading and writing up to kLongPiece bytes beyond them where the caller
+// has room for it, rather than by a call that must look at the length
+// first, or by a loop whose end is hard to guess.
+constexpr std::size_t kLongPiece = 64;
 
-void CopyInRuns(char* to, const char* from, std::size_t length) {
-  for (std::size_t done = 0; done < length; done += kRun) {
-    std::memcpy(to + done, from + done, kRun);
+void CopyPiece(char* to, const char* from, std::size_t length) {
+  std::memcpy(to, from, 32);
+  std::memcpy(to + 32, from + 32, 32);
+  for (std::size_t done = 64; done < length; done += 16) {
+    std::memcpy(to + done, from + done, 16);
   }
+}
+
+void CopyReplacement(char* to, const char* from, std::size_t length) {
+  std::memcpy(to, from, 32);
+  for (std::size_t done = 32; done < length; done += 16) {
+    std::memcpy(to + done, from + done, 16);
+  }
+}
+
+// How many lead bytes come right before `at`, counted back no further
+// than `known`, where a character begins.
+std::size_t LeadRun(const char* data, std::size_t at, std::size_t known) {
+#if defined(__SSE2__)
+  // The sixteen bytes before at once: a lead byte is one that, with bit 5
+  // turned over, falls in A1 to DC.
+  if (at >= 16) {
+    __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 16));
+    __m128i moved = _mm_sub_epi8(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)),
+                                 _mm_set1_epi8(static_cast<char>(0xA1)));
+    __m128i lead =
+        _mm_cmpeq_epi8(_mm_min_epu8(moved, _mm_set1_epi8(0x3B)), moved);
+    const auto run = static_cast<std::size_t>(
+        std::countl_one(static_cast<std::uint16_t>(_mm_movemask_epi8(lead))));
+    if (run < 16 && at - run >= known) {
+      return run;
+    }
+  }
+#endif
+  std::size_t start = at;
+  while (start > known && IsLead(data[start - 1])) {
+    --start;
+  }
+  return at - start;
 }
 
 // Pair sets that one reading of a block can apply as well as a reading per
@@ -347,13 +383,21 @@ class Pairs {
   }
 
  private:
+  // A pair as a stage applies it.
+  struct AtOnceMember {
+    const char* padded;  // the replacement
+    std::size_t replacement_size;
+    std::size_t search_size;
+  };
+
   // Consecutive pairs applied in one reading of the text, or one pair.
   struct Stage {
     std::size_t first = 0;
     std::size_t end = 0;
     std::unique_ptr<PairScan> scan;  // for more than one pair
-    std::vector<Text> padded;        // replacements, with a run to spare
-    std::size_t most_growth = 0;     // of any one replacement
+    std::vector<Text> padded;        // replacements, with room to read beyond
+    std::vector<AtOnceMember> members;
+    std::size_t most_growth = 0;  // of any one replacement
     std::size_t shortest_search = 1;
   };
 
@@ -404,7 +448,8 @@ class Pairs {
           const std::size_t search = finders_[k].text.size();
           const std::size_t replacement = replacements_[k].size();
           searches.push_back(finders_[k].text);
-          stage.padded.push_back(Text(replacements_[k]) + Text(kRun, '\0'));
+          stage.padded.push_back(Text(replacements_[k]) +
+                                 Text(kLongPiece, '\0'));
           stage.most_growth =
               std::max(stage.most_growth,
                        replacement > search ? replacement - search : 0);
@@ -413,6 +458,11 @@ class Pairs {
                                       : std::min(stage.shortest_search, search);
         }
         stage.scan = std::make_unique<PairScan>(searches);
+        for (std::size_t k = stage.first; k < stage.end; ++k) {
+          stage.members.push_back({stage.padded[k - stage.first].data(),
+                                   replacements_[k].size(),
+                                   finders_[k].text.size()});
+        }
       }
     }
   }
@@ -478,7 +528,8 @@ class Pairs {
     const std::uint32_t* places = scan.places();
     const std::uint8_t* members = scan.texts();
     const char* data = text.data();
-    char* write = out.Reserve(text.size() + count * stage.most_growth + kRun);
+    char* write =
+        out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
     char* const begin = write;
     std::size_t copied = 0;  // the text is in `out` up to here
     std::size_t known = 0;   // a character begins here
@@ -488,29 +539,25 @@ class Pairs {
       if (at < copied) {
         continue;  // inside the last occurrence
       }
-      std::size_t run_start = at;
-      while (run_start > known && IsLead(data[run_start - 1])) {
-        --run_start;
-      }
-      if ((at - run_start) % 2 != 0) {
+      if (LeadRun(data, at, known) % 2 != 0) {
         known = at + 1;  // the character before covers `at`
         continue;
       }
-      const std::size_t pair = stage.first + members[n];
-      std::string_view replacement = replacements_[pair];
-      const std::size_t search = finders_[pair].text.size();
-      if (at + kRun <= text.size()) {
-        CopyInRuns(write, data + copied, at - copied);
+      const AtOnceMember& member = stage.members[members[n]];
+      const std::size_t search = member.search_size;
+      const std::size_t piece = at - copied;
+      if (at + kLongPiece <= text.size()) {
+        CopyPiece(write, data + copied, piece);
       } else {
-        std::memcpy(write, data + copied, at - copied);
+        std::memcpy(write, data + copied, piece);
       }
-      write += at - copied;
-      CopyInRuns(write, stage.padded[pair - stage.first].data(),
-                 replacement.size());
-      write += replacement.size();
+      write += piece;
+      CopyReplacement(write, member.padded, member.replacement_size);
+      write += member.replacement_size;
       copied = known = at + search;
-      if (replacement.size() > search) {
-        grown += replacement.size() - search;
+      const std::size_t replacement = member.replacement_size;
+      if (replacement > search) {
+        grown += replacement - search;
       }
     }
     if (write == begin) {
