@@ -284,24 +284,24 @@ std::size_t LongestCrLfLine(std::string_view block) {
                _mm_movemask_epi8(_mm_cmpeq_epi8(high, of)))
                << 16;
   };
+  std::uint32_t stray = 0;  // an LF without a CR before it
   for (; at + 32 <= size; at += 32) {
+    // Without a branch per run: a run holds a line end about every other
+    // time, which no guess gets right.
     const std::uint32_t lfs = mask(data + at, lf);
-    if (lfs == 0) {
-      cr_before = static_cast<std::uint8_t>(data[at + 31]) == '\r';
-      continue;
-    }
     const std::uint32_t crs = mask(data + at, cr);
-    if ((lfs & ~(crs << 1 | cr_before)) != 0) {
-      return std::string_view::npos;
-    }
+    stray |= lfs & ~(crs << 1 | cr_before);
     cr_before = crs >> 31;
     const std::size_t first =
         at + static_cast<std::size_t>(std::countr_zero(lfs));
-    longest = std::max(longest, first - 1 - line);
-    if ((lfs & (lfs - 1)) != 0) {
-      longest = std::max<std::size_t>(longest, 31);
-    }
-    line = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+    const std::size_t to_first = lfs != 0 ? first - 1 - line : 0;
+    const std::size_t within = (lfs & (lfs - 1)) != 0 ? 31 : 0;
+    longest = std::max(longest, std::max(to_first, within));
+    line = lfs != 0 ? at + 32 - static_cast<std::size_t>(std::countl_zero(lfs))
+                    : line;
+  }
+  if (stray != 0) {
+    return std::string_view::npos;
   }
 #endif
   for (; at < size; ++at) {
