@@ -33,6 +33,14 @@ constexpr std::size_t kLeastBlock = kMaxLine + 2;
 // The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
 
+// The longest a line of at most `longest` bytes can be after replacements
+// that added `grown` bytes to its block, none more than `most_growth` for a
+// search text of at least `shortest` bytes.
+std::size_t GrownLongest(std::size_t longest, std::size_t grown,
+                         std::size_t shortest, std::size_t most_growth) {
+  return longest + std::min(grown, longest / shortest * most_growth);
+}
+
 void CheckLength(std::size_t length) {
   if (length > kMaxLine) {
     platform::Raise(platform::kArgumentOutOfRange);
@@ -104,6 +112,33 @@ std::size_t Find(std::string_view text, const Finder& finder,
   return std::string_view::npos;
 }
 
+// How many lead bytes come right before `at`, counted back no further
+// than `known`, where a character begins.
+std::size_t LeadRun(const char* data, std::size_t at, std::size_t known) {
+#if defined(__SSE2__)
+  // The sixteen bytes before at once: a lead byte is one that, with bit 5
+  // turned over, falls in A1 to DC.
+  if (at >= 16) {
+    __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 16));
+    __m128i moved = _mm_sub_epi8(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)),
+                                 _mm_set1_epi8(static_cast<char>(0xA1)));
+    __m128i lead =
+        _mm_cmpeq_epi8(_mm_min_epu8(moved, _mm_set1_epi8(0x3B)), moved);
+    const auto run = static_cast<std::size_t>(
+        std::countl_one(static_cast<std::uint16_t>(_mm_movemask_epi8(lead))));
+    if (run < 16 && at - run >= known) {
+      return run;
+    }
+  }
+#endif
+  std::size_t start = at;
+  while (start > known && IsLead(data[start - 1])) {
+    --start;
+  }
+  return at - start;
+}
+
 // The next occurrence from `from` on that begins a character, `from` being
 // a character start. Reading forward, a byte that is no lead byte always
 // ends a character, so only the run of lead bytes right before a candidate
@@ -115,11 +150,7 @@ std::size_t FindOnCharacter(std::string_view text, const Finder& finder,
   std::size_t known = from;
   for (std::size_t found = Find(text, finder, from);
        found != std::string_view::npos; found = Find(text, finder, found + 1)) {
-    std::size_t run_start = found;
-    while (run_start > known && IsLead(text[run_start - 1])) {
-      --run_start;
-    }
-    if ((found - run_start) % 2 == 0) {
+    if (LeadRun(text.data(), found, known) % 2 == 0) {
       return found;
     }
     known = found + 1;  // the character before covers `found`
@@ -224,33 +255,6 @@ void CopyReplacement(char* to, const char* from, std::size_t length) {
   }
 }
 
-// How many lead bytes come right before `at`, counted back no further
-// than `known`, where a character begins.
-std::size_t LeadRun(const char* data, std::size_t at, std::size_t known) {
-#if defined(__SSE2__)
-  // The sixteen bytes before at once: a lead byte is one that, with bit 5
-  // turned over, falls in A1 to DC.
-  if (at >= 16) {
-    __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 16));
-    __m128i moved = _mm_sub_epi8(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)),
-                                 _mm_set1_epi8(static_cast<char>(0xA1)));
-    __m128i lead =
-        _mm_cmpeq_epi8(_mm_min_epu8(moved, _mm_set1_epi8(0x3B)), moved);
-    const auto run = static_cast<std::size_t>(
-        std::countl_one(static_cast<std::uint16_t>(_mm_movemask_epi8(lead))));
-    if (run < 16 && at - run >= known) {
-      return run;
-    }
-  }
-#endif
-  std::size_t start = at;
-  while (start > known && IsLead(data[start - 1])) {
-    --start;
-  }
-  return at - start;
-}
-
 // Pair sets that one reading of a block can apply as well as a reading per
 // pair: bounded, so that asking costs nothing worth measuring.
 constexpr std::size_t kMostPairsAtOnce = 64;
@@ -314,6 +318,25 @@ std::size_t LongestCrLfLine(std::string_view block) {
     }
   }
   return longest;
+}
+
+// Calls `each` with every text of `block`: a line without its line end (a
+// CR right before the LF belongs to it), the last one maybe without a line
+// end. Raises 5 for a text over the limit.
+template <typename Each>
+void ForEachText(std::string_view block, Each&& each) {
+  for (std::size_t line = 0; line < block.size();) {
+    std::size_t end = block.find('\n', line);
+    if (end == std::string_view::npos) {
+      end = block.size();
+    }
+    const bool crlf =
+        end < block.size() && end > line && block[end - 1] == '\r';
+    std::string_view text = block.substr(line, end - line - crlf);
+    CheckLength(text.size());
+    each(text);
+    line = end + 1;
+  }
 }
 
 // The pairs as the pass applies them.
@@ -385,7 +408,7 @@ class Pairs {
  private:
   // A pair as a stage applies it.
   struct AtOnceMember {
-    const char* padded;  // the replacement
+    Text padded;  // the replacement, with room to read beyond it
     std::size_t replacement_size;
     std::size_t search_size;
   };
@@ -395,10 +418,9 @@ class Pairs {
     std::size_t first = 0;
     std::size_t end = 0;
     std::unique_ptr<PairScan> scan;  // for more than one pair
-    std::vector<Text> padded;        // replacements, with room to read beyond
     std::vector<AtOnceMember> members;
     std::size_t most_growth = 0;  // of any one replacement
-    std::size_t shortest_search = 1;
+    std::size_t shortest_search = kMaxLine;
   };
 
   // Pairs k and on can be applied in one reading, each occurrence of any of
@@ -442,28 +464,22 @@ class Pairs {
       }
     }
     for (Stage& stage : stages_) {
-      if (stage.end - stage.first > 1) {
-        std::vector<std::string_view> searches;
-        for (std::size_t k = stage.first; k < stage.end; ++k) {
-          const std::size_t search = finders_[k].text.size();
-          const std::size_t replacement = replacements_[k].size();
-          searches.push_back(finders_[k].text);
-          stage.padded.push_back(Text(replacements_[k]) +
-                                 Text(kLongPiece, '\0'));
-          stage.most_growth =
-              std::max(stage.most_growth,
-                       replacement > search ? replacement - search : 0);
-          stage.shortest_search = k == stage.first
-                                      ? search
-                                      : std::min(stage.shortest_search, search);
-        }
-        stage.scan = std::make_unique<PairScan>(searches);
-        for (std::size_t k = stage.first; k < stage.end; ++k) {
-          stage.members.push_back({stage.padded[k - stage.first].data(),
-                                   replacements_[k].size(),
-                                   finders_[k].text.size()});
-        }
+      if (stage.end - stage.first == 1) {
+        continue;
       }
+      std::vector<std::string_view> searches;
+      for (std::size_t k = stage.first; k < stage.end; ++k) {
+        const std::size_t search = finders_[k].text.size();
+        const std::size_t replacement = replacements_[k].size();
+        searches.push_back(finders_[k].text);
+        stage.members.push_back(
+            {Text(replacements_[k]) + Text(kLongPiece, '\0'), replacement,
+             search});
+        stage.most_growth = std::max(
+            stage.most_growth, replacement > search ? replacement - search : 0);
+        stage.shortest_search = std::min(stage.shortest_search, search);
+      }
+      stage.scan = std::make_unique<PairScan>(searches);
     }
   }
 
@@ -488,9 +504,7 @@ class Pairs {
     const std::size_t search = finders_[k].text.size();
     const std::size_t replacement = replacements_[k].size();
     if (grown > 0) {
-      // No line grows by more than the block, nor by more than its n /
-      // search occurrences allow.
-      longest += std::min(grown, longest / search * (replacement - search));
+      longest = GrownLongest(longest, grown, search, replacement - search);
       if (longest > kMaxLine) {
         longest = LongestCrLfLine(current);
         CheckLength(longest);
@@ -552,10 +566,10 @@ class Pairs {
         std::memcpy(write, data + copied, piece);
       }
       write += piece;
-      CopyReplacement(write, member.padded, member.replacement_size);
-      write += member.replacement_size;
-      copied = known = at + search;
       const std::size_t replacement = member.replacement_size;
+      CopyReplacement(write, member.padded.data(), replacement);
+      write += replacement;
+      copied = known = at + search;
       if (replacement > search) {
         grown += replacement - search;
       }
@@ -564,10 +578,9 @@ class Pairs {
       return AtOnce::kUnchanged;
     }
     // Between two pairs of the stage a line has grown by no more than all
-    // the growing replacements together, in the block and in the line.
+    // the growing replacements together.
     const std::size_t bound =
-        longest +
-        std::min(grown, longest / stage.shortest_search * stage.most_growth);
+        GrownLongest(longest, grown, stage.shortest_search, stage.most_growth);
     if (bound > kMaxLine) {
       return AtOnce::kMightBeTooLong;
     }
@@ -614,42 +627,27 @@ void RunLinePass() {
       block = view;              // the last line, without a line end
     }
     if (pairs.WholeLines()) {
+      std::string_view lines = block;
       std::size_t longest = LongestCrLfLine(block);
-      if (longest != std::string_view::npos) {
-        CheckLength(longest);
-        platform::Write(kOutputFile,
-                        pairs.RewriteBlock(block, longest, buffers));
-        platform::ConsumeInput(kInputFile, block.size());
-        continue;
+      if (longest == std::string_view::npos) {
+        // Some line ends otherwise: the block is made of CR LF lines first.
+        longest = 0;
+        whole.clear();
+        ForEachText(block, [&](std::string_view text) {
+          longest = std::max(longest, text.size());
+          whole.append(text);
+          whole.append("\r\n");
+        });
+        lines = whole;
       }
-    }
-    // Each text is a line without its line end (a CR right before the LF
-    // belongs to it); it is written back as a line ended by CR LF.
-    std::size_t longest = 0;
-    whole.clear();
-    for (std::size_t line = 0; line < block.size();) {
-      const void* lf =
-          std::memchr(block.data() + line, '\n', block.size() - line);
-      std::size_t end = lf != nullptr
-                            ? static_cast<std::size_t>(
-                                  static_cast<const char*>(lf) - block.data())
-                            : block.size();
-      bool crlf = lf != nullptr && end > line && block[end - 1] == '\r';
-      std::string_view content = block.substr(line, end - line - crlf);
-      CheckLength(content.size());
-      longest = std::max(longest, content.size());
-      if (!pairs.WholeLines()) {
+      CheckLength(longest);
+      platform::Write(kOutputFile, pairs.RewriteBlock(lines, longest, buffers));
+    } else {
+      ForEachText(block, [&](std::string_view content) {
         Text text(content);
         pairs.Rewrite(text, buffers[0]);
         WriteLine(kOutputFile, text);
-      } else {
-        whole.append(content);
-        whole.append("\r\n");
-      }
-      line = end + 1;
-    }
-    if (pairs.WholeLines()) {
-      platform::Write(kOutputFile, pairs.RewriteBlock(whole, longest, buffers));
+      });
     }
     platform::ConsumeInput(kInputFile, block.size());
   }

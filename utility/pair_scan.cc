@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <map>
+#include <set>
 #include <string>
 
 #if defined(__x86_64__)
@@ -16,7 +16,7 @@ namespace {
 
 // Room beyond the last place the filter gives: it writes a few places of
 // every thirty-two whether they pass or not, so as not to guess.
-constexpr std::size_t kSpareplaces = 8;
+constexpr std::size_t kSparePlaces = 8;
 
 std::uint64_t Load64(const char* bytes) {
   std::uint64_t value;
@@ -63,12 +63,12 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
 
   // Texts that begin alike share a bucket; neighbours in byte order share
   // nibbles, so a bucket of them lets fewer strangers through.
-  std::map<std::string, bool> starts;
+  std::set<std::string> starts;
   for (std::string_view search : searches) {
-    starts[std::string(search.substr(0, 2))] = true;
+    starts.emplace(search.substr(0, 2));
   }
   std::size_t g = 0;
-  for (const auto& [start, unused] : starts) {
+  for (const std::string& start : starts) {
     const std::size_t bucket = g++ * 8 / starts.size();
     const auto bit = static_cast<std::uint8_t>(1u << bucket);
     auto first = static_cast<unsigned char>(start[0]);
@@ -102,7 +102,8 @@ unsigned PairScan::BucketsAt(std::string_view text, std::size_t at) const {
          second_mask;
 }
 
-unsigned PairScan::MemberAt(std::string_view text, std::size_t at) const {
+inline unsigned PairScan::MemberAt(std::string_view text,
+                                   std::size_t at) const {
   unsigned start = static_cast<unsigned char>(text[at]);
   if (at + 1 < text.size()) {
     start |= static_cast<unsigned>(static_cast<unsigned char>(text[at + 1]))
@@ -111,25 +112,26 @@ unsigned PairScan::MemberAt(std::string_view text, std::size_t at) const {
   return by_start_[start];
 }
 
-bool PairScan::Matches(const Member& member, std::string_view text,
-                       std::size_t at) const {
+// Without a branch on the outcome where sixteen bytes can be read at `at`.
+inline bool PairScan::Matches(const Member& member, std::string_view text,
+                              std::size_t at) const {
   const std::size_t length = member.text.size();
-  if (at + 16 <= text.size()) {
-    const char* bytes = text.data() + at;
-    std::uint64_t differ =
-        ((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
-        ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1]);
-    return differ == 0 &&
-           (length <= 16 || (at + length <= text.size() &&
-                             std::memcmp(bytes + 16, member.text.data() + 16,
-                                         length - 16) == 0));
+  if (at + 16 > text.size()) {
+    return text.substr(at, length) == member.text;
   }
-  return text.substr(at, length) == member.text;
+  const char* bytes = text.data() + at;
+  bool match = (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
+                ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0;
+  if (length > 16) [[unlikely]] {
+    match = match && at + length <= text.size() &&
+            std::memcmp(bytes + 16, member.text.data() + 16, length - 16) == 0;
+  }
+  return match;
 }
 
 std::size_t PairScan::Find(std::string_view text) {
-  if (capacity_ < text.size() + kSpareplaces) {
-    capacity_ = std::max(text.size() + kSpareplaces, 2 * capacity_);
+  if (capacity_ < text.size() + kSparePlaces) {
+    capacity_ = std::max(text.size() + kSparePlaces, 2 * capacity_);
     places_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
     texts_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
   }
@@ -142,40 +144,17 @@ std::size_t PairScan::Find(std::string_view text) {
   const auto passed = static_cast<std::size_t>(end - places_.get());
 
   // Judged without a branch on the outcome, which the filter leaves hard
-  // to guess: every place is written, and kept when it matched. Places too
-  // near the end to read sixteen bytes at, and texts longer than sixteen,
-  // are judged the long way.
+  // to guess: every place is written, and kept when it matched.
   std::uint32_t* places = places_.get();
   std::uint8_t* texts = texts_.get();
-  const char* data = text.data();
-  const Member* members = members_.data();
   std::size_t found = 0;
-  std::size_t k = 0;
-  for (; k < passed && std::size_t{places[k]} + 16 <= text.size(); ++k) {
+  for (std::size_t k = 0; k < passed; ++k) {
     const std::size_t at = places[k];
-    const unsigned number = by_start_
-        [static_cast<unsigned char>(data[at]) |
-         static_cast<unsigned>(static_cast<unsigned char>(data[at + 1])) << 8];
-    const Member& member = members[number];
-    const std::uint64_t differ =
-        ((Load64(data + at) ^ member.head[0]) & member.mask[0]) |
-        ((Load64(data + at + 8) ^ member.head[1]) & member.mask[1]);
-    bool match = (differ == 0) & (number != 0);
-    if (member.text.size() > 16) [[unlikely]] {
-      match = match && Matches(member, text, at);
-    }
+    const unsigned number = MemberAt(text, at);
+    const bool match = Matches(members_[number], text, at) & (number != 0);
     places[found] = static_cast<std::uint32_t>(at);
     texts[found] = static_cast<std::uint8_t>(number - 1);
     found += match;
-  }
-  for (; k < passed; ++k) {
-    const std::size_t at = places[k];
-    const unsigned number = MemberAt(text, at);
-    if (number != 0 && Matches(members[number], text, at)) {
-      places[found] = static_cast<std::uint32_t>(at);
-      texts[found] = static_cast<std::uint8_t>(number - 1);
-      ++found;
-    }
   }
   return found;
 }

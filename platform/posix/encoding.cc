@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "shiftjis/text.h"
+
 namespace platform::posix {
 namespace {
 
@@ -29,10 +31,6 @@ bool IsShiftJisName(const std::string& codeset) {
   }
   return upper == "SJIS" || upper == "SHIFTJIS" || upper == "CP932" ||
          upper == "WINDOWS31J" || upper == "MSKANJI";
-}
-
-bool IsLead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // Converts with iconv, one unconvertible byte at a time replaced or kept.
@@ -61,7 +59,7 @@ std::string Convert(std::string_view in, const char* to, const char* from,
         out += stand_in;
         // A double-byte character without a form goes as one stand-in.
         if (std::strcmp(from, "CP932") == 0 && left >= 2 &&
-            IsLead(static_cast<unsigned char>(*src))) {
+            shiftjis::IsLeadByte(static_cast<unsigned char>(*src))) {
           skip = 2;
         }
       }

@@ -1,7 +1,6 @@
 #include "shiftjis/character_numbers.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <functional>
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "shiftjis/text.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/sjis.h"
 
 namespace shiftjis {
 namespace {
@@ -36,28 +36,10 @@ Text Repeated(const Text& unit, int n) {
   return repeated;
 }
 
-// The text's bytes converted by iconv, or nothing when iconv refuses them.
-Text Convert(iconv_t converter, const Text& text) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  Text in = text;
-  char out[16];
-  char* in_pos = in.data();
-  std::size_t in_left = in.size();
-  char* out_pos = out;
-  std::size_t out_left = sizeof out;
-  if (iconv(converter, &in_pos, &in_left, &out_pos, &out_left) ==
-          static_cast<std::size_t>(-1) ||
-      in_left != 0) {
-    return Text();
-  }
-  return Text(out, out_pos);
-}
-
 TEST(CharCode, NumbersEveryJisCharacterByRowAndCell) {
   // glibc's tables, not ours: each Shift JIS code that becomes a two-byte
   // EUC-JP code names its JIS row and cell in that code.
-  iconv_t converter = iconv_open("EUC-JP", "SHIFT_JIS");
-  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  test_support::Recoder to_euc("EUC-JP", "SHIFT_JIS");
   int checked = 0;
   for (int lead = 0; lead < 256; ++lead) {
     if (!IsLeadByte(static_cast<unsigned char>(lead))) {
@@ -65,7 +47,7 @@ TEST(CharCode, NumbersEveryJisCharacterByRowAndCell) {
     }
     for (int second = 0; second < 256; ++second) {
       const Text code{static_cast<char>(lead), static_cast<char>(second)};
-      const Text euc = Convert(converter, code);
+      const Text euc = to_euc(code).value_or("");
       if (euc.size() != 2 || static_cast<unsigned char>(euc[0]) < 0xA1 ||
           static_cast<unsigned char>(euc[1]) < 0xA1) {
         continue;
@@ -77,7 +59,6 @@ TEST(CharCode, NumbersEveryJisCharacterByRowAndCell) {
       ++checked;
     }
   }
-  iconv_close(converter);
   EXPECT_GE(checked, 6800);
 }
 

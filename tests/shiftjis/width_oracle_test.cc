@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unicode/unorm2.h>
 
 #include <string>
 
 #include "shiftjis/character_numbers.h"
 #include "shiftjis/text.h"
+#include "tests/support/sjis.h"
 
 // The width tables checked against Unicode's compatibility mappings (ICU's
 // NFKC) over glibc's CP932 decoding: tables nobody here wrote.
@@ -16,39 +16,21 @@ namespace {
 class WidthOracle : public testing::Test {
  protected:
   void SetUp() override {
-    decoder_ = iconv_open("UTF-16LE", "CP932");
-    ASSERT_NE(decoder_, reinterpret_cast<iconv_t>(-1));
     UErrorCode status = U_ZERO_ERROR;
     nfkc_ = unorm2_getNFKCInstance(&status);
     ASSERT_TRUE(U_SUCCESS(status));
     nfd_ = unorm2_getNFDInstance(&status);
     ASSERT_TRUE(U_SUCCESS(status));
   }
-  void TearDown() override {
-    if (decoder_ != reinterpret_cast<iconv_t>(-1)) {
-      iconv_close(decoder_);
-    }
-  }
 
   // The text in UTF-16, empty when CP932 has no such character.
   std::u16string Decode(const Text& text) {
-    iconv(decoder_, nullptr, nullptr, nullptr, nullptr);
-    Text in = text;
-    char out[16];
-    char* in_pos = in.data();
-    std::size_t in_left = in.size();
-    char* out_pos = out;
-    std::size_t out_left = sizeof out;
-    if (iconv(decoder_, &in_pos, &in_left, &out_pos, &out_left) ==
-            static_cast<std::size_t>(-1) ||
-        in_left != 0) {
-      return std::u16string();
-    }
+    const std::string out = decoder_(text).value_or("");
     std::u16string decoded;
-    for (const char* p = out; p < out_pos; p += 2) {
+    for (std::size_t p = 0; p + 1 < out.size(); p += 2) {
       decoded.push_back(
-          static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                static_cast<unsigned char>(p[1]) << 8));
+          static_cast<char16_t>(static_cast<unsigned char>(out[p]) |
+                                static_cast<unsigned char>(out[p + 1]) << 8));
     }
     return decoded;
   }
@@ -64,7 +46,7 @@ class WidthOracle : public testing::Test {
                           U_SUCCESS(status) ? length : 0);
   }
 
-  iconv_t decoder_ = reinterpret_cast<iconv_t>(-1);
+  test_support::Recoder decoder_{"UTF-16LE", "CP932"};
   const UNormalizer2* nfkc_ = nullptr;
   const UNormalizer2* nfd_ = nullptr;
 };
