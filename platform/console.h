@@ -60,6 +60,11 @@ inline void WriteText(std::string_view text) {
 inline void WriteLineEnd() {
   Console().WriteLineEnd();
 }
+// The text and a line end.
+inline void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteLineEnd();
+}
 inline std::string ReadConsoleLine() {
   return Console().ReadConsoleLine();
 }

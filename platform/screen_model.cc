@@ -74,9 +74,13 @@ std::uint8_t ScreenModel::CurrentAttribute() const {
   return static_cast<std::uint8_t>(Pc98ColorBits(foreground_) | kShown);
 }
 
+std::uint8_t ScreenModel::CurrentColors() const {
+  return static_cast<std::uint8_t>(foreground_ | background_ << 4);
+}
+
 void ScreenModel::SetCell(int index, std::uint8_t c0, std::uint8_t c1) {
   std::uint8_t attribute = CurrentAttribute();
-  auto colors = static_cast<std::uint8_t>(foreground_ | background_ << 4);
+  std::uint8_t colors = CurrentColors();
   int offset = index * 2;
   if (codes_[offset] == c0 && codes_[offset + 1] == c1 &&
       attributes_[offset] == attribute && colors_[index] == colors) {
@@ -121,7 +125,7 @@ void ScreenModel::Scroll() {
   // The new row is marked changed whatever it holds: a terminal fills a
   // scrolled-in line in its own colours.
   std::uint8_t attribute = CurrentAttribute();
-  auto colors = static_cast<std::uint8_t>(foreground_ | background_ << 4);
+  std::uint8_t colors = CurrentColors();
   for (int i = kCells - kColumns; i < kCells; ++i) {
     codes_[i * 2] = kBlank;
     codes_[i * 2 + 1] = 0;
@@ -133,7 +137,7 @@ void ScreenModel::Scroll() {
   ++scroll_count_;
 }
 
-void ScreenModel::AdvanceRow() {
+void ScreenModel::LineEnd() {
   cursor_column_ = 1;
   if (cursor_row_ == kRows) {
     Scroll();
@@ -142,16 +146,12 @@ void ScreenModel::AdvanceRow() {
   }
 }
 
-void ScreenModel::LineEnd() {
-  AdvanceRow();
-}
-
 void ScreenModel::PutByte(std::uint8_t byte) {
   int index = Index(cursor_row_, cursor_column_);
   BreakPair(index);
   SetCell(index, byte, 0);
   if (++cursor_column_ > kColumns) {
-    AdvanceRow();
+    LineEnd();
   }
 }
 
@@ -170,7 +170,7 @@ void ScreenModel::PutDouble(std::uint8_t lead, std::uint8_t trail) {
   SetCell(index + 1, static_cast<std::uint8_t>(c0 | kRightHalf), low);
   cursor_column_ += 2;
   if (cursor_column_ > kColumns) {
-    AdvanceRow();
+    LineEnd();
   }
 }
 
@@ -198,7 +198,6 @@ void ScreenModel::SetCursorShape(bool visible, int first_line, int last_line) {
              last_line <= 15);
   cursor_visible_ = visible;
   cursor_first_line_ = first_line;
-  cursor_last_line_ = last_line;
 }
 
 void ScreenModel::SetColor(int foreground, int background) {
@@ -240,10 +239,6 @@ int ScreenModel::CellForeground(int row, int column) const {
 
 int ScreenModel::CellBackground(int row, int column) const {
   return colors_[Index(row, column)] >> 4;
-}
-
-std::uint8_t ScreenModel::CellAttribute(int row, int column) const {
-  return attributes_[Index(row, column) * 2];
 }
 
 std::string ScreenModel::RowText(int row) const {

@@ -80,13 +80,10 @@ class ScreenModel {
   void SetCursorShape(bool visible, int first_line, int last_line);
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_first_line() const { return cursor_first_line_; }
-  int cursor_last_line() const { return cursor_last_line_; }
 
   // Colours of later writes, 0 black, 1 blue, 2 green, 3 cyan, 4 red,
   // 5 magenta, 6 yellow, 7 white. Raises 5 outside 0 to 7.
   void SetColor(int foreground, int background);
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
 
   // The character number shown in a cell: the byte for a one-byte character,
   // the number for the left cell of a double-byte one and its negation for the
@@ -105,8 +102,6 @@ class ScreenModel {
   // The colours the cell was written in. Raise 5 outside the screen.
   int CellForeground(int row, int column) const;
   int CellBackground(int row, int column) const;
-  // The attribute byte of a cell. Raises 5 outside the screen.
-  std::uint8_t CellAttribute(int row, int column) const;
 
   // The 80 cells of a row as Shift JIS text (a double-byte character once).
   // Raises 5 outside 1 to 25.
@@ -124,13 +119,13 @@ class ScreenModel {
  private:
   static int Index(int row, int column);  // raises 5 outside the screen
   std::uint8_t CurrentAttribute() const;
+  std::uint8_t CurrentColors() const;  // as colors_ holds them
   // Sets cell `index` (0-based) to code word (c0, c1) in the current colours.
   void SetCell(int index, std::uint8_t c0, std::uint8_t c1);
   // Blanks the other half of a double-byte character about to lose one half.
   void BreakPair(int index);
   void PutByte(std::uint8_t byte);
   void PutDouble(std::uint8_t lead, std::uint8_t trail);
-  void AdvanceRow();
 
   std::array<std::uint8_t, kPlaneBytes> codes_{};
   std::array<std::uint8_t, kPlaneBytes> attributes_{};
@@ -141,7 +136,6 @@ class ScreenModel {
   int cursor_column_ = 1;
   bool cursor_visible_ = true;
   int cursor_first_line_ = 0;
-  int cursor_last_line_ = 15;
   int foreground_ = 7;
   int background_ = 0;
 };

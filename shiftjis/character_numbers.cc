@@ -11,7 +11,6 @@
 namespace shiftjis {
 
 using internal::ByteAt;
-using internal::CharLength;
 using internal::WithTextStorage;
 
 namespace {

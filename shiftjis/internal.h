@@ -21,12 +21,6 @@ inline bool IsLoneLead(std::string_view text, std::size_t pos) {
   return pos + 1 == text.size() && IsLeadByte(ByteAt(text, pos));
 }
 
-// The bytes of the character at `pos` (< size): 2 for a lead byte and its
-// partner, whatever that is, else 1; a lone lead byte stands alone.
-inline std::size_t CharLength(std::string_view text, std::size_t pos) {
-  return IsLeadByte(ByteAt(text, pos)) && pos + 1 < text.size() ? 2 : 1;
-}
-
 // Runs `make`, which builds a new text (or the scratch it needs), and turns a
 // failed allocation into error 14, the system's "no storage for a text".
 template <typename Make>

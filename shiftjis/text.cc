@@ -12,7 +12,6 @@
 namespace shiftjis {
 
 using internal::ByteAt;
-using internal::CharLength;
 using internal::IsLoneLead;
 using internal::WithTextStorage;
 

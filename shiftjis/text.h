@@ -13,6 +13,7 @@
 // Numbers are the system's 16-bit integers. In the examples below あいう
 // stands for its six Shift JIS bytes 82 A0 82 A2 82 A4.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,16 @@ inline constexpr int kMaxTextLength = 32767;
 // character. Raises nothing.
 constexpr bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The bytes of the character at byte offset `pos` (< size), `text` read
+// from its first byte up to `pos`: 2 for a lead byte and its partner,
+// whatever that is, else 1; a lone lead byte stands alone. Raises nothing.
+constexpr std::size_t CharLength(std::string_view text, std::size_t pos) {
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) &&
+                 pos + 1 < text.size()
+             ? 2
+             : 1;
 }
 
 // The number of bytes in `text`. Raises nothing.

@@ -57,7 +57,7 @@ Text CommandText(const std::string& tail) {
     if (byte == 0x0D || byte == 0x00) {
       break;
     }
-    size_t width = shiftjis::IsLeadByte(byte) && i + 1 < tail.size() ? 2 : 1;
+    size_t width = shiftjis::CharLength(tail, i);
     if (text.size() + width > kRoom) {
       break;
     }

@@ -37,8 +37,10 @@ int RunCommand(const std::vector<Text>& words) {
 
 void CommitResult() {
   // The commit renames a new file over the target, so the backup may keep
-  // the target's own data instead of a copy of it.
+  // the target's own data instead of a copy of it; and the temporary file is
+  // deleted right after the commit has copied it.
   platform::SetReplacedFileNames({TargetName});
+  platform::SetHandOverFileNames({kTemporaryFileName});
   RunOrRaise({"COPY", TargetName, kBackupFileName});
   RunOrRaise({"COPY", kTemporaryFileName, TargetName});
   platform::DeleteFile(kTemporaryFileName);

@@ -17,14 +17,6 @@ namespace {
 
 using shiftjis::Text;
 
-// The progress step the report shows; nothing in the run ever sets it.
-float ReportStep = 0;
-
-void WriteLineOf(const Text& text) {
-  platform::WriteText(text);
-  platform::WriteLineEnd();
-}
-
 std::size_t SkipBlanks(const Text& text, std::size_t at) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
     ++at;
@@ -112,11 +104,11 @@ bool ParseNumber(const Text& answer, float& value, bool& overflow) {
 
 int ErrorReport(int number) {
   platform::WriteText("ERR     =");
-  WriteLineOf(NumberText(number));
+  platform::WriteLine(NumberText(number));
   platform::WriteText("Filename=");
-  WriteLineOf(TargetName);
+  platform::WriteLine(TargetName);
   platform::WriteText("STEP    =");
-  WriteLineOf(NumberText(std::lround(ReportStep)));
+  platform::WriteLine(NumberText(0));  // the step: nothing in the run sets it
   float acknowledgement = 0;
   for (;;) {
     platform::WriteText(messages::kAcknowledgePrompt);
@@ -126,9 +118,9 @@ int ErrorReport(int number) {
       break;
     }
     if (overflow) {
-      WriteLineOf(messages::kOverflowLine);
+      platform::WriteLine(messages::kOverflowLine);
     }
-    WriteLineOf(messages::kRetryLine);
+    platform::WriteLine(messages::kRetryLine);
   }
   platform::CloseAllFiles();
   platform::Console().Flush();

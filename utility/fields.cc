@@ -11,7 +11,7 @@
 namespace utility {
 namespace {
 
-using shiftjis::IsLeadByte;
+using shiftjis::CharLength;
 using shiftjis::Text;
 
 constexpr int kEnd = -1;
@@ -19,13 +19,6 @@ constexpr int kEnd = -1;
 bool IsFullWidthSpaceAt(const Text& text, std::size_t at) {
   return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0x81 &&
          static_cast<unsigned char>(text[at + 1]) == 0x40;
-}
-
-std::size_t CharLength(const Text& text, std::size_t at) {
-  return IsLeadByte(static_cast<unsigned char>(text[at])) &&
-                 at + 1 < text.size()
-             ? 2
-             : 1;
 }
 
 // The offset of the first character that is not a leading blank: space,
@@ -160,8 +153,7 @@ Text PromptField(const Text& prompt) {
       // A comma byte is never the second byte of a double-byte character.
       return line.substr(start, TrailingBlanksStart(line, start) - start);
     }
-    platform::WriteText(messages::kRetryLine);
-    platform::WriteLineEnd();
+    platform::WriteLine(messages::kRetryLine);
   }
 }
 

@@ -21,11 +21,6 @@ constexpr int kConsolePairLimit = 20;
 // A pair list is at most 65,536 bytes of 4-byte entries, 0 to the count.
 constexpr long kMostFilePairs = 65536 / 4 - 1;
 
-void PrintLine(const Text& text) {
-  platform::WriteText(text);
-  platform::WriteLineEnd();
-}
-
 void MakeTable(long slots) {
   try {
     PairTable.SearchTexts.assign(slots, Text());
@@ -60,8 +55,8 @@ Text SavedForm(const Text& text) {
 
 void EnterPairs() {
   MakeTable(kConsoleSlots);
-  PrintLine(messages::kOpeningLine1);
-  PrintLine(messages::kOpeningLine2);
+  platform::WriteLine(messages::kOpeningLine1);
+  platform::WriteLine(messages::kOpeningLine2);
   int slot = 0;
   while (slot < kConsolePairLimit) {
     Text search = PromptField(messages::kSearchPrompt);
@@ -71,11 +66,11 @@ void EnterPairs() {
     }
     Text replacement = PromptField(messages::kReplacementPrompt);
     PairTable.ReplacementTexts[slot] = replacement;
-    PrintLine("<" + search + messages::kShowPairMiddle + replacement +
-              messages::kShowPairEnd);
-    PrintLine(messages::kConfirmLine);
+    platform::WriteLine("<" + search + messages::kShowPairMiddle + replacement +
+                        messages::kShowPairEnd);
+    platform::WriteLine(messages::kConfirmLine);
     if (IsCancelKey(WaitForKey())) {
-      PrintLine(messages::kCancelledLine);
+      platform::WriteLine(messages::kCancelledLine);
     } else {
       ++slot;
     }
@@ -99,7 +94,7 @@ void SavePairs() {
 }
 
 void LoadPairs() {
-  PrintLine(PairFileName + messages::kLoadingSuffix);
+  platform::WriteLine(PairFileName + messages::kLoadingSuffix);
   platform::OpenInput(kInputFile, PairFileName);
   long count = 0;
   while (!AtFileEnd(kInputFile)) {

@@ -24,9 +24,6 @@ struct RunEnded {};
 void RunPhases() {
   platform::SetWorkFileNames(
       {kTemporaryFileName, kBackupFileName, kPairFileName});
-  // The commit deletes the temporary file right after copying it.
-  platform::SetHandOverFileNames({kTemporaryFileName});
-  int target_word = 0;
   int pair_file_word = 0;
   int restore_word = 0;
   Text words[4];
@@ -41,11 +38,10 @@ void RunPhases() {
         restore_word = n;
       }
     } else if (!shiftjis::TrimRight(words[n]).empty()) {
-      target_word = n;
       TargetName = words[n];
     }
   }
-  if (target_word == 0) {
+  if (TargetName.empty()) {
     EndRun();
   }
   if (restore_word != 0) {

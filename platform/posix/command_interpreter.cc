@@ -551,11 +551,6 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   return {};
 }
 
-void WriteLine(const std::string& text) {
-  WriteText(text);
-  WriteLineEnd();
-}
-
 }  // namespace
 
 int ExecuteCommand(const std::vector<std::string>& words) {

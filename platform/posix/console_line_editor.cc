@@ -10,12 +10,11 @@ namespace {
 constexpr int kColumns = ScreenModel::kColumns;
 
 bool IsDoubleAt(const std::string& line, std::size_t i) {
-  return shiftjis::IsLeadByte(static_cast<unsigned char>(line[i])) &&
-         i + 1 < line.size();
+  return shiftjis::CharLength(line, i) == 2;
 }
 
 std::size_t Next(const std::string& line, std::size_t i) {
-  return i + (IsDoubleAt(line, i) ? 2 : 1);
+  return i + shiftjis::CharLength(line, i);
 }
 
 std::size_t Previous(const std::string& line, std::size_t i) {

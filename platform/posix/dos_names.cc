@@ -51,17 +51,14 @@ std::string FoldHost(std::string_view host) {
 // 0x5C is also the second byte of many double-byte characters.
 std::vector<std::string> SplitComponents(std::string_view sjis) {
   std::vector<std::string> components(1);
-  for (std::size_t i = 0; i < sjis.size(); ++i) {
-    char c = sjis[i];
-    if (shiftjis::IsLeadByte(static_cast<unsigned char>(c)) &&
-        i + 1 < sjis.size()) {
-      components.back() += c;
-      components.back() += sjis[++i];
-    } else if (c == '\\' || c == '/') {
+  for (std::size_t i = 0; i < sjis.size();) {
+    const std::size_t length = shiftjis::CharLength(sjis, i);
+    if (length == 1 && (sjis[i] == '\\' || sjis[i] == '/')) {
       components.emplace_back();
     } else {
-      components.back() += c;
+      components.back().append(sjis, i, length);
     }
+    i += length;
   }
   return components;
 }

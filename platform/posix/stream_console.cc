@@ -42,8 +42,7 @@ bool StreamConsole::ReadInputLine(std::string& line) {
     std::size_t keep = 0;
     for (std::size_t at = 0;
          at < static_cast<std::size_t>(shiftjis::kMaxTextLength);) {
-      std::size_t width =
-          shiftjis::IsLeadByte(static_cast<unsigned char>(line[at])) ? 2 : 1;
+      std::size_t width = shiftjis::CharLength(line, at);
       if (at + width > static_cast<std::size_t>(shiftjis::kMaxTextLength)) {
         break;
       }
