@@ -36,8 +36,8 @@ std::string FoldShiftJis(std::string_view sjis) {
 // Folds a name in the host codeset. In UTF-8 (and EUC) every byte of a
 // multi-byte character is 0x80 or above, so folding ASCII bytes is safe
 // there; a Shift JIS host needs the lead-byte walk.
-std::string FoldHost(std::string_view host) {
-  if (HostIsShiftJis()) {
+std::string FoldHost(std::string_view host, bool host_is_shift_jis) {
+  if (host_is_shift_jis) {
     return FoldShiftJis(host);
   }
   std::string folded(host);
@@ -80,7 +80,8 @@ std::string MatchEntry(const std::string& host_dir,
   if (dir == nullptr) {
     return host_component;
   }
-  const std::string wanted = FoldHost(host_component);
+  const bool shift_jis = HostIsShiftJis();
+  const std::string wanted = FoldHost(host_component, shift_jis);
   std::string match;
   bool found = false;
   while (const dirent* entry = readdir(dir)) {
@@ -88,7 +89,9 @@ std::string MatchEntry(const std::string& host_dir,
     if (name == "." || name == "..") {
       continue;
     }
-    if (FoldHost(name) == wanted && (!found || name < match)) {
+    // Folding keeps the length: most names are told apart without it.
+    if (name.size() == wanted.size() && FoldHost(name, shift_jis) == wanted &&
+        (!found || name < match)) {
       match = name;
       found = true;
     }
@@ -122,7 +125,7 @@ std::string ResolveHostPath(std::string_view sjis_name) {
 }
 
 bool SameDosName(std::string_view a, std::string_view b) {
-  return FoldShiftJis(a) == FoldShiftJis(b);
+  return a.size() == b.size() && FoldShiftJis(a) == FoldShiftJis(b);
 }
 
 }  // namespace platform::posix

@@ -4,13 +4,11 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <cstring>
 #include <string>
 
 #include "shiftjis/text.h"
 
 namespace platform::posix {
-namespace {
 
 std::string HostCodeset() {
   std::string codeset = nl_langinfo(CODESET);
@@ -21,6 +19,8 @@ std::string HostCodeset() {
   }
   return codeset;
 }
+
+namespace {
 
 bool IsShiftJisName(const std::string& codeset) {
   std::string upper;
@@ -33,11 +33,43 @@ bool IsShiftJisName(const std::string& codeset) {
          upper == "WINDOWS31J" || upper == "MSKANJI";
 }
 
+// One direction's conversion, kept open while the host codeset stays the
+// same: the console converts every text it shows, and names every part of
+// every path.
+class Conversion {
+ public:
+  ~Conversion() { Close(); }
+  // The open conversion in its first state; (iconv_t)-1 when iconv has none.
+  iconv_t For(const std::string& to, const std::string& from) {
+    if (to != to_ || from != from_) {
+      Close();
+      cd_ = iconv_open(to.c_str(), from.c_str());
+      to_ = to;
+      from_ = from;
+    } else if (cd_ != kNone) {
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return cd_;
+  }
+
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  void Close() {
+    if (cd_ != kNone) {
+      iconv_close(cd_);
+      cd_ = kNone;
+    }
+  }
+
+  std::string to_, from_;
+  iconv_t cd_ = kNone;
+};
+
 // Converts with iconv, one unconvertible byte at a time replaced or kept.
-std::string Convert(std::string_view in, const char* to, const char* from,
+std::string Convert(std::string_view in, iconv_t cd, bool from_shift_jis,
                     std::string_view stand_in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (cd == Conversion::kNone) {
     return std::string(in);
   }
   std::string out;
@@ -58,7 +90,7 @@ std::string Convert(std::string_view in, const char* to, const char* from,
       } else {
         out += stand_in;
         // A double-byte character without a form goes as one stand-in.
-        if (std::strcmp(from, "CP932") == 0 && left >= 2 &&
+        if (from_shift_jis && left >= 2 &&
             shiftjis::IsLeadByte(static_cast<unsigned char>(*src))) {
           skip = 2;
         }
@@ -72,7 +104,6 @@ std::string Convert(std::string_view in, const char* to, const char* from,
   size_t room = sizeof buffer;
   iconv(cd, nullptr, nullptr, &dst, &room);
   out.append(buffer, dst - buffer);
-  iconv_close(cd);
   return out;
 }
 
@@ -87,7 +118,8 @@ std::string ToHost(std::string_view sjis, std::string_view stand_in) {
   if (IsShiftJisName(codeset)) {
     return std::string(sjis);
   }
-  return Convert(sjis, codeset.c_str(), "CP932", stand_in);
+  static Conversion to_host;
+  return Convert(sjis, to_host.For(codeset, "CP932"), true, stand_in);
 }
 
 std::string FromHost(std::string_view host, std::string_view stand_in) {
@@ -95,7 +127,8 @@ std::string FromHost(std::string_view host, std::string_view stand_in) {
   if (IsShiftJisName(codeset)) {
     return std::string(host);
   }
-  return Convert(host, "CP932", codeset.c_str(), stand_in);
+  static Conversion from_host;
+  return Convert(host, from_host.For("CP932", codeset), false, stand_in);
 }
 
 }  // namespace platform::posix

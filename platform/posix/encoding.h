@@ -10,6 +10,9 @@
 
 namespace platform::posix {
 
+// The name of the host codeset; "UTF-8" for a C or POSIX locale.
+std::string HostCodeset();
+
 // True when the host codeset is Shift JIS itself, so no conversion happens.
 bool HostIsShiftJis();
 

@@ -1,7 +1,5 @@
 #include "platform/posix/key_decoder.h"
 
-#include <langinfo.h>
-
 #include <cwchar>
 #include <vector>
 
@@ -212,9 +210,8 @@ KeyDecoder::Charset KeyDecoder::HostCharset() {
   if (HostIsShiftJis()) {
     return Charset::kShiftJis;
   }
-  std::string_view codeset = nl_langinfo(CODESET);
-  if (codeset == "UTF-8" || codeset == "utf8" || codeset == "ANSI_X3.4-1968" ||
-      codeset == "ASCII" || codeset.empty()) {
+  const std::string codeset = HostCodeset();
+  if (codeset == "UTF-8" || codeset == "utf8") {
     return Charset::kUtf8;
   }
   return Charset::kLocale;

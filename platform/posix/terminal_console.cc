@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/posix/console_line_editor.h"
 #include "platform/posix/encoding.h"
+#include "platform/posix/write_all.h"
 #include "shiftjis/text.h"
 
 namespace platform::posix {
@@ -47,23 +48,7 @@ struct SavedTerminal {
 SavedTerminal saved;
 TerminalConsole* open_console = nullptr;
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // the terminal is gone; nothing can be shown any more
-    }
-  }
-}
-
+// Nothing can be shown any more when the terminal is gone.
 void WriteLiteral(int fd, const char* text) {
   WriteAll(fd, text, std::strlen(text));
 }
@@ -384,13 +369,15 @@ void TerminalConsole::Render() {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       int index = (row - 1) * kColumns + column - 1;
+      if (!changes.cells[index] &&
+          (column == kColumns || !changes.cells[index + 1])) {
+        continue;  // neither the cell nor a right half after it changed
+      }
       int half = model_.CellHalf(row, column);
       if (half == 2) {
         continue;  // drawn with its left half
       }
-      bool changed =
-          changes.cells[index] || (half == 1 && changes.cells[index + 1]);
-      if (changed) {
+      if (changes.cells[index] || half == 1) {
         DrawCell(row, column, rows, columns);
       }
     }
@@ -454,8 +441,14 @@ std::string TerminalConsole::DecodePending() {
   return {};
 }
 
+void TerminalConsole::RedrawIfAsked() {
+  if (saved.redraw) {
+    Render();
+  }
+}
+
 std::string TerminalConsole::PollKey() {
-  Render();
+  RedrawIfAsked();
   if (input_.empty()) {
     // A caller waiting for a key polls without pause; from the second empty
     // poll on, a short wait (ended at once by a key) keeps it off the CPU.
@@ -475,13 +468,13 @@ std::string TerminalConsole::NextKeyBlocking() {
     if (!key.empty() || input_ended_) {
       return key;
     }
-    Render();
+    RedrawIfAsked();
     ReadInput(-1);
   }
 }
 
 std::string TerminalConsole::ReadConsoleLine() {
-  Render();
+  RedrawIfAsked();
   return EditConsoleLine(
       model_, [this] { return NextKeyBlocking(); }, [this] { Render(); });
 }

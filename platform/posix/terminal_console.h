@@ -69,6 +69,9 @@ class TerminalConsole : public ModelConsole {
   std::string DecodePending();
   std::string NextKeyBlocking();
   void WriteOut();
+  // Every change to the model is drawn as it is made; only a resize or a
+  // return from the background asks for more.
+  void RedrawIfAsked();
 
   int in_fd_;
   int out_fd_;

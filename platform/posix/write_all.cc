@@ -1,6 +1,7 @@
 #include "platform/posix/write_all.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +13,13 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
     ssize_t put = write(fd, bytes, size);
     if (put < 0) {
       if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN) {
+        // A descriptor left non-blocking (a terminal shared with another
+        // program): wait until it takes more.
+        pollfd ready{fd, POLLOUT, 0};
+        poll(&ready, 1, 100);
         continue;
       }
       return errno;

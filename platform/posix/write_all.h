@@ -5,8 +5,9 @@
 
 namespace platform::posix {
 
-// Writes all of `bytes` to a file, across short writes and interruptions.
-// Gives 0 or an errno value (ENOSPC when the system takes nothing more).
+// Writes all of `bytes` to a file, across short writes and interruptions,
+// waiting on a descriptor that is not ready. Gives 0 or an errno value
+// (ENOSPC when the system takes nothing more). Safe in a signal handler.
 int WriteAll(int fd, const char* bytes, std::size_t size);
 
 }  // namespace platform::posix
