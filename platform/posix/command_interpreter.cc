@@ -197,22 +197,6 @@ class Descriptor {
   int fd_;
 };
 
-// The temporary file beside the destination; removed unless renamed.
-class TemporaryName {
- public:
-  ~TemporaryName() {
-    if (!path_.empty()) {
-      unlink(path_.c_str());
-    }
-  }
-  void Set(const std::string& path) { path_ = path; }
-  const std::string& path() const { return path_; }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
 std::string DirectoryOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -269,45 +253,6 @@ int FollowLinks(const std::string& path, std::string* target) {
     current = link.front() == '/' ? link : Join(DirectoryOf(current), link);
   }
   return ELOOP;
-}
-
-// Creates a fresh file beside the destination. Gives 0 or an errno value.
-int CreateBeside(const std::string& dir, TemporaryName& temporary,
-                 Descriptor& out) {
-  for (int attempt = 0;; ++attempt) {
-    std::string path = CandidateName(dir, attempt);
-    int fd = open(path.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      temporary.Set(path);
-      out.reset(fd);
-      return 0;
-    }
-    if (errno != EEXIST && errno != EINTR) {
-      return errno;
-    }
-    if (attempt >= 100) {
-      return EEXIST;
-    }
-  }
-}
-
-// Hands the source's data over by a second name beside the destination.
-// False when the file system will not link (another file system, no hard
-// links); the data is copied then.
-bool LinkBeside(const std::string& source, const std::string& dir,
-                TemporaryName& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = CandidateName(dir, attempt);
-    if (link(source.c_str(), path.c_str()) == 0) {
-      temporary.Set(path);
-      return true;
-    }
-    if (errno != EEXIST) {
-      return false;
-    }
-  }
-  return false;
 }
 
 int CopyByReadWrite(int in, int out) {
@@ -382,6 +327,86 @@ void SyncDirectory(const std::string& dir) {
   }
 }
 
+// A new file beside a destination, that takes the destination's place
+// whole or is removed: written or linked first, flushed, then renamed over.
+class Replacement {
+ public:
+  explicit Replacement(const std::string& destination)
+      : destination_(destination), dir_(DirectoryOf(destination)) {}
+  ~Replacement() {
+    if (!temporary_.empty()) {
+      unlink(temporary_.c_str());
+    }
+  }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // Makes the new file, empty and open for writing at fd(). Gives 0 or an
+  // errno value.
+  int Create() {
+    for (int attempt = 0;; ++attempt) {
+      std::string path = CandidateName(dir_, attempt);
+      int fd = open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        temporary_ = path;
+        out_.reset(fd);
+        return 0;
+      }
+      if (errno != EEXIST && errno != EINTR) {
+        return errno;
+      }
+      if (attempt >= 100) {
+        return EEXIST;
+      }
+    }
+  }
+
+  // Makes the new file a second name of `source`, whose data is then handed
+  // over instead of copied. False when the file system will not link
+  // (another file system, no hard links).
+  bool Link(const std::string& source) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string path = CandidateName(dir_, attempt);
+      if (link(source.c_str(), path.c_str()) == 0) {
+        temporary_ = path;
+        return true;
+      }
+      if (errno != EEXIST) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  int fd() const { return out_.get(); }
+
+  // Flushes the new file's data, open at `data_fd`, and closes fd(). Gives
+  // 0 or an errno value.
+  int Seal(int data_fd) {
+    if (fsync(data_fd) != 0) {
+      return errno;
+    }
+    return out_.Close();
+  }
+
+  // Renames the new file over the destination. Gives 0 or an errno value.
+  int Commit() {
+    if (rename(temporary_.c_str(), destination_.c_str()) != 0) {
+      return errno;
+    }
+    temporary_.clear();
+    SyncDirectory(dir_);
+    return 0;
+  }
+
+ private:
+  std::string destination_;
+  std::string dir_;
+  std::string temporary_;  // the new file's name until it is renamed
+  Descriptor out_;
+};
+
 // True while the backup's name still names the shared inode.
 bool BackupHoldsTheInode(const Share& share, struct stat* st) {
   return lstat(share.backup.c_str(), st) == 0 && st->st_dev == share.dev &&
@@ -401,27 +426,16 @@ bool Unshare(const Share& share) {
   if (in.get() < 0) {
     return false;
   }
-  const std::string dir = DirectoryOf(share.backup);
-  TemporaryName temporary;
-  Descriptor out;
-  if (CreateBeside(dir, temporary, out) != 0 ||
-      CopyData(in.get(), out.get()) != 0) {
+  Replacement copy(share.backup);
+  if (copy.Create() != 0 || CopyData(in.get(), copy.fd()) != 0) {
     return false;
   }
-  // The temporary is ours: it may take the backup's mode and owner.
-  CopyOwnerAndMode(out.get(), &st, st.st_mode & 07777);
-  if (fsync(out.get()) != 0 || out.Close() != 0) {
+  // The new file is ours: it may take the backup's mode and owner.
+  CopyOwnerAndMode(copy.fd(), &st, st.st_mode & 07777);
+  if (copy.Seal(copy.fd()) != 0) {
     return false;
   }
-  if (!BackupHoldsTheInode(share, &st)) {
-    return true;
-  }
-  if (rename(temporary.path().c_str(), share.backup.c_str()) != 0) {
-    return false;
-  }
-  temporary.Release();
-  SyncDirectory(dir);
-  return true;
+  return !BackupHoldsTheInode(share, &st) || copy.Commit() == 0;
 }
 
 // After a COPY onto a replaced file: when it succeeded, the old inode is the
@@ -506,46 +520,38 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     }
   }
   const mode_t mode = replaces_file ? target_st.st_mode & 07777 : NewFileMode();
-  const std::string dir = DirectoryOf(target);
 
-  TemporaryName temporary;
-  Descriptor out;
-  int data_fd = -1;
+  Replacement replacement(target);
   // A hand-over file is deleted right after it is copied from, and a replaced
   // file has a new file renamed over it, so their data can gain a name
   // instead of being copied: only when this is its one name.
   const bool hand_over = IsOneOf(HandOverFileNames(), source);
   const bool replaced = !hand_over && IsOneOf(ReplacedFileNames(), source);
   const bool linked = (hand_over || replaced) && IsOnlyName(from, from_st) &&
-                      LinkBeside(from, dir, temporary);
-  if (linked) {
-    data_fd = in.get();
-  } else {
-    if (int error = CreateBeside(dir, temporary, out)) {
-      return NameFailure(error, Join(dir, BaseOf(target)), destination);
-    }
-    if (int error = CopyData(in.get(), out.get())) {
-      return Failure(posix::ErrorNumberFor(error), destination);
-    }
-    data_fd = out.get();
-  }
+                      replacement.Link(from);
   // A linked replaced file's inode is still that file until the replacing
   // COPY: it is never changed, and its own mode and owner suit its backup.
-  if (!(linked && replaced)) {
+  const bool shares = linked && replaced;
+  int data_fd = in.get();
+  if (!linked) {
+    if (int error = replacement.Create()) {
+      return NameFailure(error, target, destination);
+    }
+    if (int error = CopyData(in.get(), replacement.fd())) {
+      return Failure(posix::ErrorNumberFor(error), destination);
+    }
+    data_fd = replacement.fd();
+  }
+  if (!shares) {
     CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
   }
-  if (fsync(data_fd) != 0) {
-    return Failure(posix::ErrorNumberFor(errno), destination);
-  }
-  if (int error = out.Close()) {
+  if (int error = replacement.Seal(data_fd)) {
     return Failure(posix::ErrorNumberFor(error), destination);
   }
-  if (rename(temporary.path().c_str(), target.c_str()) != 0) {
-    return NameFailure(errno, target, destination);
+  if (int error = replacement.Commit()) {
+    return NameFailure(error, target, destination);
   }
-  temporary.Release();
-  SyncDirectory(dir);
-  if (linked && replaced) {
+  if (shares) {
     Shares().push_back({source, target, from_st.st_dev, from_st.st_ino});
   }
   return {};
