@@ -301,16 +301,12 @@ std::uint8_t HalfWidthOf(unsigned code) {
   return kHalfWidth[code - kHalfWidthBase];
 }
 
-void CheckLength(std::size_t length) {
-  platform::CheckRange(length <= static_cast<std::size_t>(kMaxTextLength));
-}
-
 }  // namespace
 
 Text RepeatChar(int n, int number) {
   platform::CheckRange(IsCharNumber(number));
   platform::CheckRange(n >= 0);
-  CheckLength(static_cast<std::size_t>(n) * NumberLength(number));
+  internal::CheckTextLength(static_cast<std::size_t>(n) * NumberLength(number));
   return WithTextStorage([&] {
     Text repeated;
     repeated.reserve(static_cast<std::size_t>(n) * NumberLength(number));
@@ -341,7 +337,7 @@ Text CodeText(std::initializer_list<int> numbers) {
     platform::CheckRange(IsCharNumber(number));
     length += NumberLength(number);
   }
-  CheckLength(length);
+  internal::CheckTextLength(length);
   return WithTextStorage([&] {
     Text text;
     text.reserve(length);
@@ -368,7 +364,7 @@ Text ToFullWidth(const Text& text) {
     }
     return built;
   });
-  CheckLength(full.size());
+  internal::CheckTextLength(full.size());
   return full;
 }
 

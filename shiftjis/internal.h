@@ -21,6 +21,11 @@ inline bool IsLoneLead(std::string_view text, std::size_t pos) {
   return pos + 1 == text.size() && IsLeadByte(ByteAt(text, pos));
 }
 
+// Raises 5 for a text longer than a text may be.
+inline void CheckTextLength(std::size_t length) {
+  platform::CheckRange(length <= static_cast<std::size_t>(kMaxTextLength));
+}
+
 // Runs `make`, which builds a new text (or the scratch it needs), and turns a
 // failed allocation into error 14, the system's "no storage for a text".
 template <typename Make>

@@ -122,8 +122,7 @@ int ByteFind(const Text& text, const Text& pattern) {
 }
 
 Text Concat(const Text& a, const Text& b) {
-  platform::CheckRange(a.size() + b.size() <=
-                       static_cast<std::size_t>(kMaxTextLength));
+  internal::CheckTextLength(a.size() + b.size());
   return WithTextStorage([&] {
     Text joined;
     joined.reserve(a.size() + b.size());
@@ -133,16 +132,9 @@ Text Concat(const Text& a, const Text& b) {
 }
 
 int TextCompare(const Text& a, const Text& b) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  // memcmp orders bytes as unsigned char: 0x82 sorts after 'z'.
-  const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-  if (order != 0) {
-    return order < 0 ? -1 : 1;
-  }
-  if (a.size() == b.size()) {
-    return 0;
-  }
-  return a.size() < b.size() ? -1 : 1;
+  // Characters compare as unsigned char: 0x82 sorts after 'z'.
+  const int order = a.compare(b);
+  return (order > 0) - (order < 0);
 }
 
 Text Spaces(int n) {
@@ -192,15 +184,16 @@ int CharFind(const Text& text, const Text& pattern) {
   }
   // The callers mostly ask for one character; keep their borders off the heap.
   constexpr std::size_t kSmallPattern = 64;
-  if (pattern.size() <= kSmallPattern) {
-    std::array<std::uint32_t, kSmallPattern> border;
-    Borders(pattern, border.data());
-    return FindOnBoundary(text, pattern, border.data());
+  std::array<std::uint32_t, kSmallPattern> small;
+  std::vector<std::uint32_t> large;
+  std::uint32_t* border = small.data();
+  if (pattern.size() > kSmallPattern) {
+    large = WithTextStorage(
+        [&] { return std::vector<std::uint32_t>(pattern.size()); });
+    border = large.data();
   }
-  std::vector<std::uint32_t> border = WithTextStorage(
-      [&] { return std::vector<std::uint32_t>(pattern.size()); });
-  Borders(pattern, border.data());
-  return FindOnBoundary(text, pattern, border.data());
+  Borders(pattern, border);
+  return FindOnBoundary(text, pattern, border);
 }
 
 void CharOverwrite(Text& target, int start, int count,
@@ -228,7 +221,7 @@ void CharOverwrite(Text& target, int start, int count,
 
   const std::size_t length = head + replacement_pos + (tail_end - target_pos);
   // A double-byte replacement for single bytes can outgrow the text limit.
-  platform::CheckRange(length <= static_cast<std::size_t>(kMaxTextLength));
+  internal::CheckTextLength(length);
   Text result = WithTextStorage([&] {
     Text built;
     built.reserve(length);
