@@ -238,13 +238,13 @@ bool CanOverlap(std::string_view a, std::string_view b) {
 // reading and writing up to kLongPiece bytes beyond them where the caller
 // has room for it, rather than by a call that must look at the length
 // first, or by a loop whose end is hard to guess.
-constexpr std::size_t kLongPiece = 64;
+constexpr std::size_t kLongPiece = 128;
 
 void CopyPiece(char* to, const char* from, std::size_t length) {
-  std::memcpy(to, from, 32);
-  std::memcpy(to + 32, from + 32, 32);
-  for (std::size_t done = 64; done < length; done += 16) {
-    std::memcpy(to + done, from + done, 16);
+  std::memcpy(to, from, 64);
+  std::memcpy(to + 64, from + 64, 64);
+  for (std::size_t done = kLongPiece; done < length; done += 32) {
+    std::memcpy(to + done, from + done, 32);
   }
 }
 
@@ -296,13 +296,17 @@ std::size_t LongestCrLfLine(std::string_view block) {
     const std::uint32_t crs = mask(data + at, cr);
     stray |= lfs & ~(crs << 1 | cr_before);
     cr_before = crs >> 31;
+    // The counts are asked of a word with a bit set, which needs no
+    // branch; where there is no LF their result is not used.
     const std::size_t first =
-        at + static_cast<std::size_t>(std::countr_zero(lfs));
-    const std::size_t to_first = lfs != 0 ? first - 1 - line : 0;
+        at + static_cast<std::size_t>(std::countr_zero(lfs | 1u << 31));
+    const std::size_t any = 0 - static_cast<std::size_t>(lfs != 0);
+    const std::size_t to_first = (first - 1 - line) & any;
     const std::size_t within = (lfs & (lfs - 1)) != 0 ? 31 : 0;
     longest = std::max(longest, std::max(to_first, within));
-    line = lfs != 0 ? at + 32 - static_cast<std::size_t>(std::countl_zero(lfs))
-                    : line;
+    const std::size_t last =
+        at + 32 - static_cast<std::size_t>(std::countl_zero(lfs | 1u));
+    line += (last - line) & any;
   }
   if (stray != 0) {
     return std::string_view::npos;
@@ -411,6 +415,7 @@ class Pairs {
     Text padded;  // the replacement, with room to read beyond it
     std::size_t replacement_size;
     std::size_t search_size;
+    std::size_t growth;  // what an occurrence adds, 0 when it shrinks
   };
 
   // Consecutive pairs applied in one reading of the text, or one pair.
@@ -471,12 +476,13 @@ class Pairs {
       for (std::size_t k = stage.first; k < stage.end; ++k) {
         const std::size_t search = finders_[k].text.size();
         const std::size_t replacement = replacements_[k].size();
+        const std::size_t growth =
+            replacement > search ? replacement - search : 0;
         searches.push_back(finders_[k].text);
         stage.members.push_back(
             {Text(replacements_[k]) + Text(kLongPiece, '\0'), replacement,
-             search});
-        stage.most_growth = std::max(
-            stage.most_growth, replacement > search ? replacement - search : 0);
+             search, growth});
+        stage.most_growth = std::max(stage.most_growth, growth);
         stage.shortest_search = std::min(stage.shortest_search, search);
       }
       stage.scan = std::make_unique<PairScan>(searches);
@@ -570,9 +576,7 @@ class Pairs {
       CopyReplacement(write, member.padded.data(), replacement);
       write += replacement;
       copied = known = at + search;
-      if (replacement > search) {
-        grown += replacement - search;
-      }
+      grown += member.growth;
     }
     if (write == begin) {
       return AtOnce::kUnchanged;
