@@ -261,8 +261,8 @@ constexpr std::size_t kMostPairsAtOnce = 64;
 constexpr std::size_t kLongestTextAtOnce = 64;
 
 // The longest line of `block`, line end excluded, when every line of it
-// ends in CR LF; npos when one does not. A length under 32 may be given as
-// 31: what matters is the limit, and how far a line may grow.
+// ends in CR LF; npos when one does not. A length under 64 may be given as
+// 63: what matters is the limit, and how far a line may grow.
 std::size_t LongestCrLfLine(std::string_view block) {
   const char* data = block.data();
   const std::size_t size = block.size();
@@ -273,39 +273,39 @@ std::size_t LongestCrLfLine(std::string_view block) {
   std::size_t line = 0;
   std::size_t at = 0;
 #if defined(__SSE2__)
-  // Thirty-two bytes at a time, without a step per line: every LF must
-  // have a CR before it, and only lines that span a run of 32 are measured.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  std::uint32_t cr_before = 0;  // a CR ended the last run
-  auto mask = [&](const char* bytes, __m128i of) {
-    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    __m128i high =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
-    return static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(low, of))) |
-           static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(high, of)))
-               << 16;
+  // Sixty-four bytes at a time, without a step per line: every LF must
+  // have a CR before it, and only lines that span a run of 64 are measured.
+  auto mask = [](const char* bytes, char of) {
+    const __m128i with = _mm_set1_epi8(of);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+      __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+      bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+                  _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, with))))
+              << (16 * part);
+    }
+    return bits;
   };
-  std::uint32_t stray = 0;  // an LF without a CR before it
-  for (; at + 32 <= size; at += 32) {
+  std::uint64_t cr_before = 0;  // a CR ended the last run
+  std::uint64_t stray = 0;      // an LF without a CR before it
+  for (; at + 64 <= size; at += 64) {
     // Without a branch per run: a run holds a line end about every other
     // time, which no guess gets right.
-    const std::uint32_t lfs = mask(data + at, lf);
-    const std::uint32_t crs = mask(data + at, cr);
+    const std::uint64_t lfs = mask(data + at, '\n');
+    const std::uint64_t crs = mask(data + at, '\r');
     stray |= lfs & ~(crs << 1 | cr_before);
-    cr_before = crs >> 31;
+    cr_before = crs >> 63;
     // The counts are asked of a word with a bit set, which needs no
     // branch; where there is no LF their result is not used.
     const std::size_t first =
-        at + static_cast<std::size_t>(std::countr_zero(lfs | 1u << 31));
+        at + static_cast<std::size_t>(std::countr_zero(lfs | 1ull << 63));
     const std::size_t any = 0 - static_cast<std::size_t>(lfs != 0);
     const std::size_t to_first = (first - 1 - line) & any;
-    const std::size_t within = (lfs & (lfs - 1)) != 0 ? 31 : 0;
+    const std::size_t within = (lfs & (lfs - 1)) != 0 ? 63 : 0;
     longest = std::max(longest, std::max(to_first, within));
     const std::size_t last =
-        at + 32 - static_cast<std::size_t>(std::countl_zero(lfs | 1u));
+        at + 64 - static_cast<std::size_t>(std::countl_zero(lfs | 1u));
     line += (last - line) & any;
   }
   if (stray != 0) {
@@ -547,9 +547,11 @@ class Pairs {
     const std::size_t count = scan.Find(text);
     const std::uint32_t* places = scan.places();
     const std::uint8_t* members = scan.texts();
+    // Held in locals: the bytes written could alias anything else.
     const char* data = text.data();
-    char* write =
-        out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
+    const std::size_t size = text.size();
+    const AtOnceMember* stage_members = stage.members.data();
+    char* write = out.Reserve(size + count * stage.most_growth + kLongPiece);
     char* const begin = write;
     std::size_t copied = 0;  // the text is in `out` up to here
     std::size_t known = 0;   // a character begins here
@@ -563,19 +565,17 @@ class Pairs {
         known = at + 1;  // the character before covers `at`
         continue;
       }
-      const AtOnceMember& member = stage.members[members[n]];
-      const std::size_t search = member.search_size;
+      const AtOnceMember& member = stage_members[members[n]];
       const std::size_t piece = at - copied;
-      if (at + kLongPiece <= text.size()) {
+      if (at + kLongPiece <= size) {
         CopyPiece(write, data + copied, piece);
       } else {
         std::memcpy(write, data + copied, piece);
       }
       write += piece;
-      const std::size_t replacement = member.replacement_size;
-      CopyReplacement(write, member.padded.data(), replacement);
-      write += replacement;
-      copied = known = at + search;
+      CopyReplacement(write, member.padded.data(), member.replacement_size);
+      write += member.replacement_size;
+      copied = known = at + member.search_size;
       grown += member.growth;
     }
     if (write == begin) {
@@ -589,8 +589,8 @@ class Pairs {
       return AtOnce::kMightBeTooLong;
     }
     longest = bound;
-    std::memcpy(write, data + copied, text.size() - copied);
-    write += text.size() - copied;
+    std::memcpy(write, data + copied, size - copied);
+    write += size - copied;
     out.SetSize(static_cast<std::size_t>(write - begin));
     return AtOnce::kRewritten;
   }

@@ -15,8 +15,8 @@ namespace utility {
 namespace {
 
 // Room beyond the last place the filter gives: it writes a few places of
-// every thirty-two whether they pass or not, so as not to guess.
-constexpr std::size_t kSparePlaces = 8;
+// every sixty-four whether they pass or not, so as not to guess.
+constexpr std::size_t kSparePlaces = 8;  // at least six
 
 std::uint64_t Load64(const char* bytes) {
   std::uint64_t value;
@@ -144,14 +144,41 @@ std::size_t PairScan::Find(std::string_view text) {
   const auto passed = static_cast<std::size_t>(end - places_.get());
 
   // Judged without a branch on the outcome, which the filter leaves hard
-  // to guess: every place is written, and kept when it matched.
+  // to guess: every place is written, and kept when it matched. The tables
+  // are held in locals, since the bytes written could alias the members.
   std::uint32_t* places = places_.get();
   std::uint8_t* texts = texts_.get();
+  const std::uint8_t* by_start = by_start_.data();
+  const Member* members = members_.data();
+  const char* data = text.data();
   std::size_t found = 0;
-  for (std::size_t k = 0; k < passed; ++k) {
+  std::size_t k = 0;
+  // Where sixteen bytes and the second byte can be read, without a check.
+  const std::size_t roomy = text.size() >= 16 ? text.size() - 16 : 0;
+  for (; k < passed && places[k] < roomy; ++k) {
+    const std::size_t at = places[k];
+    const char* bytes = data + at;
+    unsigned start = static_cast<unsigned char>(bytes[0]) |
+                     static_cast<unsigned>(static_cast<unsigned char>(bytes[1]))
+                         << 8;
+    const unsigned number = by_start[start];
+    const Member& member = members[number];
+    bool match = (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
+                  ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0;
+    if (member.text.size() > 16) [[unlikely]] {
+      match = match && at + member.text.size() <= text.size() &&
+              std::memcmp(bytes + 16, member.text.data() + 16,
+                          member.text.size() - 16) == 0;
+    }
+    match = match & (number != 0);
+    places[found] = static_cast<std::uint32_t>(at);
+    texts[found] = static_cast<std::uint8_t>(number - 1);
+    found += match;
+  }
+  for (; k < passed; ++k) {
     const std::size_t at = places[k];
     const unsigned number = MemberAt(text, at);
-    const bool match = Matches(members_[number], text, at) & (number != 0);
+    const bool match = Matches(members[number], text, at) & (number != 0);
     places[found] = static_cast<std::uint32_t>(at);
     texts[found] = static_cast<std::uint8_t>(number - 1);
     found += match;
@@ -179,48 +206,58 @@ __attribute__((target("avx2"))) inline __m256i Table(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
 }
 
+struct NibbleTables {
+  __m256i first_low, first_high, second_low, second_high;
+};
+
+// Which of thirty-two places, each read with the byte after it, pass.
+__attribute__((target("avx2"))) inline std::uint32_t Buckets(
+    const char* bytes, const NibbleTables& tables) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  __m256i second =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 1));
+  __m256i both = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(tables.first_low,
+                              _mm256_and_si256(first, nibble)),
+          _mm256_shuffle_epi8(
+              tables.first_high,
+              _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble))),
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(tables.second_low,
+                              _mm256_and_si256(second, nibble)),
+          _mm256_shuffle_epi8(
+              tables.second_high,
+              _mm256_and_si256(_mm256_srli_epi16(second, 4), nibble))));
+  return ~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+}
+
 }  // namespace
 
 __attribute__((target("avx2,bmi"))) std::uint32_t* PairScan::VectorFilter(
     std::string_view text, std::uint32_t* places, std::size_t* done) const {
-  const __m256i first_low = Table(first_low_);
-  const __m256i first_high = Table(first_high_);
-  const __m256i second_low = Table(second_low_);
-  const __m256i second_high = Table(second_high_);
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i zero = _mm256_setzero_si256();
+  const NibbleTables tables{Table(first_low_), Table(first_high_),
+                            Table(second_low_), Table(second_high_)};
   const char* data = text.data();
   std::size_t at = 0;
-  // Thirty-two places at a time, each read with the byte after it.
-  for (; at + 33 <= text.size(); at += 32) {
-    __m256i first =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-    __m256i second =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 1));
-    __m256i buckets = _mm256_and_si256(
-        _mm256_and_si256(
-            _mm256_shuffle_epi8(first_low, _mm256_and_si256(first, nibble)),
-            _mm256_shuffle_epi8(
-                first_high,
-                _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble))),
-        _mm256_and_si256(
-            _mm256_shuffle_epi8(second_low, _mm256_and_si256(second, nibble)),
-            _mm256_shuffle_epi8(
-                second_high,
-                _mm256_and_si256(_mm256_srli_epi16(second, 4), nibble))));
-    auto hits = ~static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero)));
+  // Sixty-four places at a time, each read with the byte after it.
+  for (; at + 65 <= text.size(); at += 64) {
+    std::uint64_t hits =
+        Buckets(data + at, tables) |
+        static_cast<std::uint64_t>(Buckets(data + at + 32, tables)) << 32;
     const auto count = static_cast<std::size_t>(std::popcount(hits));
     const auto base = static_cast<std::uint32_t>(at);
-    // Most runs of thirty-two let through four places or fewer: written
+    // Most runs of sixty-four let through six places or fewer: written
     // whether there are so many or not.
     std::uint32_t* write = places;
-    for (int n = 0; n < 4; ++n) {
-      *write++ = base + _tzcnt_u32(hits);
-      hits = _blsr_u32(hits);
+    for (int n = 0; n < 6; ++n) {
+      *write++ = base + static_cast<std::uint32_t>(_tzcnt_u64(hits));
+      hits = _blsr_u64(hits);
     }
-    for (; hits != 0; hits = _blsr_u32(hits)) {
-      *write++ = base + _tzcnt_u32(hits);
+    for (; hits != 0; hits = _blsr_u64(hits)) {
+      *write++ = base + static_cast<std::uint32_t>(_tzcnt_u64(hits));
     }
     places += count;
   }

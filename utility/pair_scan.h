@@ -3,7 +3,7 @@
 
 // Every byte-wise occurrence of a set of search texts in a text, found in
 // one reading of it: a filter on the first two bytes of every search text,
-// thirty-two places at a time where the processor has the vector unit for
+// sixty-four places at a time where the processor has the vector unit for
 // it, then a comparison of each place the filter lets through. No two of
 // the search texts may begin alike (the two first bytes, or the first for
 // a text of one byte), so a place names one text at most.
