@@ -274,30 +274,33 @@ std::size_t LongestCrLfLine(std::string_view block) {
   std::size_t at = 0;
 #if defined(__SSE2__)
   // Sixty-four bytes at a time, without a step per line: every LF must
-  // have a CR before it, and only lines that span a run of 64 are measured.
-  auto mask = [](const char* bytes, char of) {
-    const __m128i with = _mm_set1_epi8(of);
-    std::uint64_t bits = 0;
-    for (int part = 0; part < 4; ++part) {
-      __m128i chunk =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-      bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-                  _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, with))))
-              << (16 * part);
-    }
-    return bits;
-  };
-  std::uint64_t cr_before = 0;  // a CR ended the last run
-  std::uint64_t stray = 0;      // an LF without a CR before it
+  // have a CR before it, which is read by a second load one byte behind,
+  // and only lines that span a run of 64 are measured. The run starts at
+  // the second byte, so that the byte behind is there.
+  if (size > 0 && data[0] == '\n') {
+    return std::string_view::npos;
+  }
+  at = 1;
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  __m128i stray = _mm_setzero_si128();  // an LF without a CR before it
   for (; at + 64 <= size; at += 64) {
+    std::uint64_t lfs = 0;
+    for (int part = 0; part < 4; ++part) {
+      const char* bytes = data + at + 16 * part;
+      __m128i ends = _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), lf);
+      __m128i behind = _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1)), cr);
+      stray = _mm_or_si128(stray, _mm_andnot_si128(behind, ends));
+      lfs |= static_cast<std::uint64_t>(
+                 static_cast<std::uint16_t>(_mm_movemask_epi8(ends)))
+             << (16 * part);
+    }
     // Without a branch per run: a run holds a line end about every other
-    // time, which no guess gets right.
-    const std::uint64_t lfs = mask(data + at, '\n');
-    const std::uint64_t crs = mask(data + at, '\r');
-    stray |= lfs & ~(crs << 1 | cr_before);
-    cr_before = crs >> 63;
-    // The counts are asked of a word with a bit set, which needs no
-    // branch; where there is no LF their result is not used.
+    // time, which no guess gets right. The counts are asked of a word
+    // with a bit set, which needs no branch; where there is no LF their
+    // result is not used.
     const std::size_t first =
         at + static_cast<std::size_t>(std::countr_zero(lfs | 1ull << 63));
     const std::size_t any = 0 - static_cast<std::size_t>(lfs != 0);
@@ -308,7 +311,7 @@ std::size_t LongestCrLfLine(std::string_view block) {
         at + 64 - static_cast<std::size_t>(std::countl_zero(lfs | 1u));
     line += (last - line) & any;
   }
-  if (stray != 0) {
+  if (_mm_movemask_epi8(stray) != 0) {
     return std::string_view::npos;
   }
 #endif
