@@ -51,6 +51,7 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     member.mask[1] = Load64(mask + 8);
     const auto number = static_cast<std::uint8_t>(members_.size());
     members_.push_back(member);
+    longest_ = std::max(longest_, search.size());
     auto first = static_cast<unsigned char>(search[0]);
     if (search.size() == 1) {
       for (unsigned second = 0; second < 256; ++second) {
@@ -153,8 +154,10 @@ std::size_t PairScan::Find(std::string_view text) {
   const char* data = text.data();
   std::size_t found = 0;
   std::size_t k = 0;
-  // Where sixteen bytes and the second byte can be read, without a check.
-  const std::size_t roomy = text.size() >= 16 ? text.size() - 16 : 0;
+  // Where sixteen bytes can be read, without a check, and none of the
+  // search texts is longer.
+  const std::size_t roomy =
+      text.size() >= 16 && longest_ <= 16 ? text.size() - 16 : 0;
   for (; k < passed && places[k] < roomy; ++k) {
     const std::size_t at = places[k];
     const char* bytes = data + at;
@@ -163,14 +166,10 @@ std::size_t PairScan::Find(std::string_view text) {
                          << 8;
     const unsigned number = by_start[start];
     const Member& member = members[number];
-    bool match = (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
-                  ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0;
-    if (member.text.size() > 16) [[unlikely]] {
-      match = match && at + member.text.size() <= text.size() &&
-              std::memcmp(bytes + 16, member.text.data() + 16,
-                          member.text.size() - 16) == 0;
-    }
-    match = match & (number != 0);
+    const bool match =
+        (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
+         ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0 &&
+        number != 0;
     places[found] = static_cast<std::uint32_t>(at);
     texts[found] = static_cast<std::uint8_t>(number - 1);
     found += match;

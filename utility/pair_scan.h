@@ -57,6 +57,7 @@ class PairScan {
   Nibbles first_low_{}, first_high_{}, second_low_{}, second_high_{};
   std::uint8_t one_byte_ = 0;  // buckets holding a one-byte search text
   std::vector<Member> members_;
+  std::size_t longest_ = 0;  // of the search texts
   // By the first two bytes, first byte lowest: member number plus one.
   std::vector<std::uint8_t> by_start_;
   bool vector_unit_;
