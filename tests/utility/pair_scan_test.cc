@@ -53,11 +53,15 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
     return text;
   };
   for (int round = 0; round < 200; ++round) {
-    // Search texts that begin unalike; now and then one of a single byte.
+    // Search texts that begin unalike; now and then one of a single byte,
+    // and in every third round one of about sixteen bytes, which the text
+    // is then made to hold.
+    const bool with_long = round % 3 == 0;
     std::vector<std::string> owned;
     std::set<std::string> starts;
     for (int k = 0, wanted = 1 + small(random) % 12; k < wanted; ++k) {
-      std::string search = text_of(1 + small(random) % 5);
+      std::string search = text_of(with_long && k == 0 ? 14 + small(random) % 8
+                                                       : 1 + small(random) % 5);
       if (search.size() == 1 && round % 4 != 0) {
         continue;
       }
@@ -73,8 +77,19 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
       }
     }
     std::vector<std::string_view> searches(owned.begin(), owned.end());
-    const std::string text =
-        text_of(static_cast<std::size_t>(small(random)) * 30);
+    std::string text = text_of(static_cast<std::size_t>(small(random)) * 30);
+    if (with_long) {
+      // Copies of it, and copies that differ only in the last byte.
+      for (int copy = 0; copy < 4; ++copy) {
+        std::string planted = owned.front();
+        if (copy % 2 != 0) {
+          planted.back() = planted.back() == 'a' ? 'b' : 'a';
+        }
+        text.insert(
+            std::min(text.size(), static_cast<std::size_t>(small(random) * 13)),
+            planted);
+      }
+    }
     SCOPED_TRACE(testing::PrintToString(owned) + " in " +
                  testing::PrintToString(text));
     const Occurrences expected = PlainFind(text, searches);
