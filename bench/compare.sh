@@ -10,6 +10,8 @@
 #                       compiled from bench/make_sample.cc into the work dir)
 #   --megabytes N       size of the sample (default 200)
 #   --runs N            timed runs per command (default 5)
+#   --rounds N          rounds of okikaeru against cp, one of each command
+#                       per round (default 15; 0 skips them)
 #   --big               also measure okikaeru's peak memory on a 2 GB sample
 #   --no-shm            skip the /dev/shm run
 #   --keep              keep the work directories
@@ -25,6 +27,7 @@ okikaeru="$repo/build/utility/okikaeru"
 make_sample=""
 megabytes=200
 runs=5
+rounds=15
 big=0
 use_shm=1
 keep=0
@@ -37,11 +40,12 @@ while (($#)); do
     --make-sample) make_sample=$2; shift 2 ;;
     --megabytes) megabytes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --big) big=1; shift ;;
     --no-shm) use_shm=0; shift ;;
     --keep) keep=1; shift ;;
     --json-dir) json_dir=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}"; exit 0 ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
     *) dirs+=("$1"); shift ;;
   esac
@@ -96,6 +100,53 @@ peak_memory() {
     "$pairs" "$size" "$rss" "$wall"
 }
 
+# Milliseconds of wall time that one command takes.
+wall_ms() {
+  local start end
+  start=$(date +%s%N)
+  "$@" </dev/null >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+# okikaeru with 1 and 20 pairs and cp, one after the other in every round,
+# so that a machine whose speed drifts slows all three alike; prints the
+# medians and the median of each round's ratio to cp.
+rounds_against_cp() {
+  local r
+  for ((r = 0; r < rounds; r++)); do
+    rm -f out.txt
+    local c a b
+    c=$(wall_ms cp sample.txt out.txt)
+    cp sample.txt t.txt
+    rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+    a=$(wall_ms "$okikaeru" /Fpairs1.prs t.txt)
+    cp sample.txt t.txt
+    rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+    b=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
+    echo "$c $a $b"
+  done | LC_ALL=C perl -e '
+    my (@c, @a, @b, @ra, @rb);
+    while (<STDIN>) {
+      my ($c, $a, $b) = split;
+      push @c, $c; push @a, $a; push @b, $b;
+      push @ra, $a / $c; push @rb, $b / $c;
+    }
+    sub median { my @s = sort { $a <=> $b } @_; my $n = @s;
+      return $n % 2 ? $s[$n / 2] : ($s[$n / 2 - 1] + $s[$n / 2]) / 2; }
+    printf "  %-22s %10s %10s %9s %9s\n", "command", "median s", "x cp",
+      "best x", "worst x";
+    printf "  %-22s %10.3f %10.2f\n", "cp", median(@c) / 1000, 1;
+    my @names = ("okikaeru pairs1", "okikaeru pairs20");
+    my @times = (\@a, \@b);
+    my @ratios = (\@ra, \@rb);
+    for my $i (0, 1) {
+      my @r = sort { $a <=> $b } @{$ratios[$i]};
+      printf "  %-22s %10.3f %10.2f %9.2f %9.2f\n", $names[$i],
+        median(@{$times[$i]}) / 1000, median(@r), $r[0], $r[-1];
+    }'
+}
+
 report() {
   LC_ALL=C perl -MJSON::PP -e '
     local $/; open my $f, "<", $ARGV[0] or die; my $j = decode_json(<$f>);
@@ -146,6 +197,12 @@ run_in() {
   hyperfine "${args[@]}" --export-json "$json" >/dev/null
   echo "  medians of $runs runs (hyperfine JSON: $json)"
   report "$json" "$(perl -e "print $bytes / 1048576")"
+
+  if ((have_okikaeru && rounds > 0)); then
+    echo "  $rounds rounds of okikaeru and cp side by side (x cp: the median"
+    echo "  of the rounds' ratios)"
+    rounds_against_cp
+  fi
 
   if ((have_okikaeru)); then
     echo "  peak memory"
