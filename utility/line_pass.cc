@@ -240,19 +240,114 @@ bool CanOverlap(std::string_view a, std::string_view b) {
 // first, or by a loop whose end is hard to guess.
 constexpr std::size_t kLongPiece = 128;
 
-void CopyPiece(char* to, const char* from, std::size_t length) {
-  std::memcpy(to, from, 64);
-  std::memcpy(to + 64, from + 64, 64);
+// Thirty-two bytes: one move where the function is compiled for the wide
+// vector unit, two elsewhere.
+typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+
+[[gnu::always_inline]] inline void Copy32(char* to, const char* from) {
+  *reinterpret_cast<Bytes32*>(to) = *reinterpret_cast<const Bytes32*>(from);
+}
+
+[[gnu::always_inline]] inline void CopyPiece(char* to, const char* from,
+                                             std::size_t length) {
+  for (std::size_t done = 0; done < kLongPiece; done += 32) {
+    Copy32(to + done, from + done);
+  }
   for (std::size_t done = kLongPiece; done < length; done += 32) {
-    std::memcpy(to + done, from + done, 32);
+    Copy32(to + done, from + done);
   }
 }
 
-void CopyReplacement(char* to, const char* from, std::size_t length) {
-  std::memcpy(to, from, 32);
-  for (std::size_t done = 32; done < length; done += 16) {
-    std::memcpy(to + done, from + done, 16);
+[[gnu::always_inline]] inline void CopyReplacement(char* to, const char* from,
+                                                   std::size_t length) {
+  Copy32(to, from);
+  for (std::size_t done = 32; done < length; done += 32) {
+    Copy32(to + done, from + done);
   }
+}
+
+// A pair as a stage applies it.
+struct AtOnceMember {
+  Text padded;  // the replacement, with room to read beyond it
+  std::size_t replacement_size;
+  std::size_t search_size;
+  std::size_t growth;  // what an occurrence adds, 0 when it shrinks
+};
+
+// The occurrences a stage found in a text, and where its rewriting goes.
+struct Occurrences {
+  const char* data;
+  std::size_t size;
+  const std::uint32_t* places;
+  const std::uint8_t* members;  // which stage member each is
+  std::size_t count;
+  const AtOnceMember* stage_members;
+  char* write;
+};
+
+struct Rewritten {
+  char* write;         // the end of what was written
+  std::size_t copied;  // the text is written up to here
+  std::size_t grown;   // bytes the growing replacements added
+};
+
+// Every occurrence that begins a character and is not inside the last one
+// replaced, with the pieces of text before it. Written once, and compiled
+// twice: with the wider vector moves where the processor has them.
+[[gnu::always_inline]] inline Rewritten RewriteOccurrences(
+    const Occurrences& found) {
+  // Held in locals: the bytes written could alias anything else.
+  const char* data = found.data;
+  const std::size_t size = found.size;
+  char* write = found.write;
+  std::size_t copied = 0;  // the text is written up to here
+  std::size_t known = 0;   // a character begins here
+  std::size_t grown = 0;
+  for (std::size_t n = 0; n < found.count; ++n) {
+    const std::size_t at = found.places[n];
+    if (at < copied) {
+      continue;  // inside the last occurrence
+    }
+    if (LeadRun(data, at, known) % 2 != 0) {
+      known = at + 1;  // the character before covers `at`
+      continue;
+    }
+    const AtOnceMember& member = found.stage_members[found.members[n]];
+    const std::size_t piece = at - copied;
+    if (at + kLongPiece <= size) {
+      CopyPiece(write, data + copied, piece);
+    } else {
+      std::memcpy(write, data + copied, piece);
+    }
+    write += piece;
+    CopyReplacement(write, member.padded.data(), member.replacement_size);
+    write += member.replacement_size;
+    copied = known = at + member.search_size;
+    grown += member.growth;
+  }
+  return {write, copied, grown};
+}
+
+Rewritten RewriteOccurrencesNarrow(const Occurrences& found) {
+  return RewriteOccurrences(found);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
+    const Occurrences& found) {
+  return RewriteOccurrences(found);
+}
+#endif
+
+using RewriteFunction = Rewritten (*)(const Occurrences&);
+
+RewriteFunction ChosenRewrite() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    return RewriteOccurrencesWide;
+  }
+#endif
+  return RewriteOccurrencesNarrow;
 }
 
 // Pair sets that one reading of a block can apply as well as a reading per
@@ -413,14 +508,6 @@ class Pairs {
   }
 
  private:
-  // A pair as a stage applies it.
-  struct AtOnceMember {
-    Text padded;  // the replacement, with room to read beyond it
-    std::size_t replacement_size;
-    std::size_t search_size;
-    std::size_t growth;  // what an occurrence adds, 0 when it shrinks
-  };
-
   // Consecutive pairs applied in one reading of the text, or one pair.
   struct Stage {
     std::size_t first = 0;
@@ -550,37 +637,16 @@ class Pairs {
     const std::size_t count = scan.Find(text);
     const std::uint32_t* places = scan.places();
     const std::uint8_t* members = scan.texts();
-    // Held in locals: the bytes written could alias anything else.
     const char* data = text.data();
     const std::size_t size = text.size();
     const AtOnceMember* stage_members = stage.members.data();
-    char* write = out.Reserve(size + count * stage.most_growth + kLongPiece);
-    char* const begin = write;
-    std::size_t copied = 0;  // the text is in `out` up to here
-    std::size_t known = 0;   // a character begins here
-    std::size_t grown = 0;   // bytes the growing replacements add
-    for (std::size_t n = 0; n < count; ++n) {
-      const std::size_t at = places[n];
-      if (at < copied) {
-        continue;  // inside the last occurrence
-      }
-      if (LeadRun(data, at, known) % 2 != 0) {
-        known = at + 1;  // the character before covers `at`
-        continue;
-      }
-      const AtOnceMember& member = stage_members[members[n]];
-      const std::size_t piece = at - copied;
-      if (at + kLongPiece <= size) {
-        CopyPiece(write, data + copied, piece);
-      } else {
-        std::memcpy(write, data + copied, piece);
-      }
-      write += piece;
-      CopyReplacement(write, member.padded.data(), member.replacement_size);
-      write += member.replacement_size;
-      copied = known = at + member.search_size;
-      grown += member.growth;
-    }
+    char* const begin =
+        out.Reserve(size + count * stage.most_growth + kLongPiece);
+    const Rewritten done = (*rewrite_occurrences_)(
+        {data, size, places, members, count, stage_members, begin});
+    char* write = done.write;
+    const std::size_t copied = done.copied;
+    const std::size_t grown = done.grown;
     if (write == begin) {
       return AtOnce::kUnchanged;
     }
@@ -598,6 +664,7 @@ class Pairs {
     return AtOnce::kRewritten;
   }
 
+  const RewriteFunction rewrite_occurrences_ = ChosenRewrite();
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
