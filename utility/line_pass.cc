@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/fields.h"
+#include "utility/line_meter.h"
 #include "utility/pair_scan.h"
 #include "utility/run_values.h"
 
@@ -355,73 +357,6 @@ RewriteFunction ChosenRewrite() {
 constexpr std::size_t kMostPairsAtOnce = 64;
 constexpr std::size_t kLongestTextAtOnce = 64;
 
-// The longest line of `block`, line end excluded, when every line of it
-// ends in CR LF; npos when one does not. A length under 64 may be given as
-// 63: what matters is the limit, and how far a line may grow.
-std::size_t LongestCrLfLine(std::string_view block) {
-  const char* data = block.data();
-  const std::size_t size = block.size();
-  if (size > 0 && data[size - 1] != '\n') {
-    return std::string_view::npos;
-  }
-  std::size_t longest = 0;
-  std::size_t line = 0;
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixty-four bytes at a time, without a step per line: every LF must
-  // have a CR before it, which is read by a second load one byte behind,
-  // and only lines that span a run of 64 are measured. The run starts at
-  // the second byte, so that the byte behind is there.
-  if (size > 0 && data[0] == '\n') {
-    return std::string_view::npos;
-  }
-  at = 1;
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  __m128i stray = _mm_setzero_si128();  // an LF without a CR before it
-  for (; at + 64 <= size; at += 64) {
-    std::uint64_t lfs = 0;
-    for (int part = 0; part < 4; ++part) {
-      const char* bytes = data + at + 16 * part;
-      __m128i ends = _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), lf);
-      __m128i behind = _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - 1)), cr);
-      stray = _mm_or_si128(stray, _mm_andnot_si128(behind, ends));
-      lfs |= static_cast<std::uint64_t>(
-                 static_cast<std::uint16_t>(_mm_movemask_epi8(ends)))
-             << (16 * part);
-    }
-    // Without a branch per run: a run holds a line end about every other
-    // time, which no guess gets right. The counts are asked of a word
-    // with a bit set, which needs no branch; where there is no LF their
-    // result is not used.
-    const std::size_t first =
-        at + static_cast<std::size_t>(std::countr_zero(lfs | 1ull << 63));
-    const std::size_t any = 0 - static_cast<std::size_t>(lfs != 0);
-    const std::size_t to_first = (first - 1 - line) & any;
-    const std::size_t within = (lfs & (lfs - 1)) != 0 ? 63 : 0;
-    longest = std::max(longest, std::max(to_first, within));
-    const std::size_t last =
-        at + 64 - static_cast<std::size_t>(std::countl_zero(lfs | 1u));
-    line += (last - line) & any;
-  }
-  if (_mm_movemask_epi8(stray) != 0) {
-    return std::string_view::npos;
-  }
-#endif
-  for (; at < size; ++at) {
-    if (data[at] == '\n') {
-      if (at == line || data[at - 1] != '\r') {
-        return std::string_view::npos;
-      }
-      longest = std::max(longest, at - 1 - line);
-      line = at + 1;
-    }
-  }
-  return longest;
-}
-
 // Calls `each` with every text of `block`: a line without its line end (a
 // CR right before the LF belongs to it), the last one maybe without a line
 // end. Raises 5 for a text over the limit.
@@ -476,12 +411,25 @@ class Pairs {
     }
   }
 
-  // A block of whole lines, each ended by CR LF and at most `longest` bytes
-  // long, through every pair; gives the rewritten block, which lives in
-  // `buffers` or is `block` itself. Raises 5 when a line would pass the
-  // text limit after any pair.
-  std::string_view RewriteBlock(std::string_view block, std::size_t longest,
-                                std::array<Text, 2>& buffers) {
+  // A block of whole lines through every pair, when each of them ends in
+  // CR LF; gives the rewritten block, which lives in `buffers` or is
+  // `block` itself, or nothing when a line ends otherwise. `longest` is
+  // the longest line, or kUnmeasured: then the block is measured, by the
+  // first reading of it where a stage has one. Raises 5 when a line is over
+  // the text limit, or would be after any pair.
+  static constexpr std::size_t kUnmeasured = std::string_view::npos;
+
+  std::optional<std::string_view> RewriteBlock(std::string_view block,
+                                               std::size_t longest,
+                                               std::array<Text, 2>& buffers) {
+    if (longest == kUnmeasured &&
+        (stages_.empty() || stages_.front().scan == nullptr)) {
+      longest = LongestCrLfLine(block);
+      if (longest == std::string_view::npos) {
+        return std::nullopt;
+      }
+      CheckLength(longest);
+    }
     std::string_view current = block;
     int in = -1;          // which of `buffers` holds `current`; -1 for neither
     int at_once_in = -1;  // which of at_once_ does
@@ -489,6 +437,8 @@ class Pairs {
       if (stage.scan != nullptr) {
         int out = at_once_in == 0 ? 1 : 0;
         switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
+        case AtOnce::kNotCrLf:
+          return std::nullopt;
         case AtOnce::kUnchanged:
           continue;
         case AtOnce::kRewritten:
@@ -608,7 +558,7 @@ class Pairs {
     }
   }
 
-  enum class AtOnce { kUnchanged, kRewritten, kMightBeTooLong };
+  enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
 
   // Bytes written by address, with room made once for the most a stage can
   // write: a text is mostly short pieces between occurrences.
@@ -630,11 +580,19 @@ class Pairs {
     std::size_t size_ = 0;
   };
 
-  // `text` through the stage's pairs in one reading, into `out`.
+  // `text` through the stage's pairs in one reading, into `out`; measures
+  // the text as it reads it when `longest` is kUnmeasured.
   AtOnce RewriteAtOnce(Stage& stage, std::string_view text,
                        std::size_t& longest, Buffer& out) {
     PairScan& scan = *stage.scan;
-    const std::size_t count = scan.Find(text);
+    const bool measure = longest == kUnmeasured;
+    const std::size_t count = scan.Find(text, measure ? &longest : nullptr);
+    if (measure) {
+      if (longest == std::string_view::npos) {
+        return AtOnce::kNotCrLf;
+      }
+      CheckLength(longest);
+    }
     const std::uint32_t* places = scan.places();
     const std::uint8_t* members = scan.texts();
     const char* data = text.data();
@@ -689,6 +647,7 @@ void RunLinePass() {
   Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
   std::array<Text, 2> buffers;
   Text whole;  // a block with every line ended by CR LF
+  bool crlf_so_far = true;
   while (!AtFileEnd(kInputFile)) {
     std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
     // Whole lines only; the rest waits for the next block.
@@ -701,21 +660,24 @@ void RunLinePass() {
       block = view;              // the last line, without a line end
     }
     if (pairs.WholeLines()) {
-      std::string_view lines = block;
-      std::size_t longest = LongestCrLfLine(block);
-      if (longest == std::string_view::npos) {
-        // Some line ends otherwise: the block is made of CR LF lines first.
-        longest = 0;
+      std::optional<std::string_view> rewritten;
+      if (crlf_so_far) {
+        rewritten = pairs.RewriteBlock(block, Pairs::kUnmeasured, buffers);
+      }
+      if (!rewritten) {
+        // Some line ends otherwise: the block is made of CR LF lines first,
+        // and so are the blocks after it, which are likely to be alike.
+        crlf_so_far = false;
+        std::size_t longest = 0;
         whole.clear();
         ForEachText(block, [&](std::string_view text) {
           longest = std::max(longest, text.size());
           whole.append(text);
           whole.append("\r\n");
         });
-        lines = whole;
+        rewritten = pairs.RewriteBlock(whole, longest, buffers);
       }
-      CheckLength(longest);
-      platform::Write(kOutputFile, pairs.RewriteBlock(lines, longest, buffers));
+      platform::Write(kOutputFile, *rewritten);
     } else {
       ForEachText(block, [&](std::string_view content) {
         Text text(content);

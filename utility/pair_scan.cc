@@ -24,6 +24,20 @@ std::uint64_t Load64(const char* bytes) {
   return value;
 }
 
+// LongestCrLfLine of `text`, the line feeds up to `measured` (but the first
+// byte) being measured by `meter` already, `crlf` if they have their CR.
+std::size_t MeasureRest(std::string_view text, std::size_t measured,
+                        LineMeter& meter, bool crlf) {
+  crlf = crlf && text[0] != '\n' && text.back() == '\n';
+  for (std::size_t at = measured + 1; crlf && at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      crlf = text[at - 1] == '\r';
+      meter.LineFeed(at);
+    }
+  }
+  return crlf ? meter.longest() : std::string_view::npos;
+}
+
 }  // namespace
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
@@ -130,7 +144,7 @@ inline bool PairScan::Matches(const Member& member, std::string_view text,
   return match;
 }
 
-std::size_t PairScan::Find(std::string_view text) {
+std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
   if (capacity_ < text.size() + kSparePlaces) {
     capacity_ = std::max(text.size() + kSparePlaces, 2 * capacity_);
     places_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
@@ -138,10 +152,17 @@ std::size_t PairScan::Find(std::string_view text) {
   }
   std::uint32_t* end = places_.get();
   std::size_t from = 0;
+  LineMeter meter;
+  bool crlf = true;
   if (vector_unit_) {
-    end = VectorFilter(text, end, &from);
+    end = VectorFilter(text, end, &from,
+                       longest_line != nullptr ? &meter : nullptr, &crlf);
   }
   end = ScalarFilter(text, from, end);
+  if (longest_line != nullptr) {
+    *longest_line = from == 0 ? LongestCrLfLine(text)
+                              : MeasureRest(text, from, meter, crlf);
+  }
   const auto passed = static_cast<std::size_t>(end - places_.get());
 
   // Judged without a branch on the outcome, which the filter leaves hard
@@ -211,11 +232,8 @@ struct NibbleTables {
 
 // Which of thirty-two places, each read with the byte after it, pass.
 __attribute__((target("avx2"))) inline std::uint32_t Buckets(
-    const char* bytes, const NibbleTables& tables) {
+    __m256i first, __m256i second, const NibbleTables& tables) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  __m256i second =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 1));
   __m256i both = _mm256_and_si256(
       _mm256_and_si256(
           _mm256_shuffle_epi8(tables.first_low,
@@ -233,19 +251,48 @@ __attribute__((target("avx2"))) inline std::uint32_t Buckets(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
 }
 
+__attribute__((target("avx2"))) inline __m256i Load32(const char* bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
 }  // namespace
 
 __attribute__((target("avx2,bmi"))) std::uint32_t* PairScan::VectorFilter(
-    std::string_view text, std::uint32_t* places, std::size_t* done) const {
+    std::string_view text, std::uint32_t* places, std::size_t* done,
+    LineMeter* meter, bool* crlf) const {
   const NibbleTables tables{Table(first_low_), Table(first_high_),
                             Table(second_low_), Table(second_high_)};
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  __m256i stray = _mm256_setzero_si256();  // an LF without its CR
   const char* data = text.data();
   std::size_t at = 0;
   // Sixty-four places at a time, each read with the byte after it.
   for (; at + 65 <= text.size(); at += 64) {
+    const __m256i first_low = Load32(data + at);
+    const __m256i second_low = Load32(data + at + 1);
+    const __m256i first_high = Load32(data + at + 32);
+    const __m256i second_high = Load32(data + at + 33);
     std::uint64_t hits =
-        Buckets(data + at, tables) |
-        static_cast<std::uint64_t>(Buckets(data + at + 32, tables)) << 32;
+        Buckets(first_low, second_low, tables) |
+        static_cast<std::uint64_t>(Buckets(first_high, second_high, tables))
+            << 32;
+    if (meter != nullptr) {
+      // The line feeds among the second bytes, and the CRs before them.
+      const __m256i ends_low = _mm256_cmpeq_epi8(second_low, lf);
+      const __m256i ends_high = _mm256_cmpeq_epi8(second_high, lf);
+      stray = _mm256_or_si256(
+          stray,
+          _mm256_or_si256(
+              _mm256_andnot_si256(_mm256_cmpeq_epi8(first_low, cr), ends_low),
+              _mm256_andnot_si256(_mm256_cmpeq_epi8(first_high, cr),
+                                  ends_high)));
+      meter->Run(at + 1,
+                 static_cast<std::uint32_t>(_mm256_movemask_epi8(ends_low)) |
+                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                         _mm256_movemask_epi8(ends_high)))
+                         << 32);
+    }
     const auto count = static_cast<std::size_t>(std::popcount(hits));
     const auto base = static_cast<std::uint32_t>(at);
     // Most runs of sixty-four let through six places or fewer: written
@@ -260,12 +307,16 @@ __attribute__((target("avx2,bmi"))) std::uint32_t* PairScan::VectorFilter(
     }
     places += count;
   }
+  if (meter != nullptr) {
+    *crlf = _mm256_testz_si256(stray, stray) != 0;
+  }
   *done = at;
   return places;
 }
 #else
 std::uint32_t* PairScan::VectorFilter(std::string_view, std::uint32_t* places,
-                                      std::size_t* done) const {
+                                      std::size_t* done, LineMeter*,
+                                      bool*) const {
   *done = 0;
   return places;
 }

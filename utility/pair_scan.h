@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utility/line_meter.h"
+
 namespace utility {
 
 class PairScan {
@@ -27,8 +29,9 @@ class PairScan {
   // The occurrences in `text`, in increasing order of place, overlapping
   // ones included: place k is places()[k] and the search text found there
   // is texts()[k] (an index into the list given). Valid until the next
-  // call; gives how many.
-  std::size_t Find(std::string_view text);
+  // call; gives how many. With `longest_line`, also sets it to what
+  // LongestCrLfLine gives for the text, measured as the filter reads it.
+  std::size_t Find(std::string_view text, std::size_t* longest_line = nullptr);
   const std::uint32_t* places() const { return places_.get(); }
   const std::uint8_t* texts() const { return texts_.get(); }
 
@@ -46,8 +49,12 @@ class PairScan {
   unsigned BucketsAt(std::string_view text, std::size_t at) const;
   std::uint32_t* ScalarFilter(std::string_view text, std::size_t from,
                               std::uint32_t* places) const;
+  // Filters up to `*done`; with a `meter` also measures the lines whose
+  // line feeds fall from the second byte up to there, and tells whether
+  // each of those has a CR before it.
   std::uint32_t* VectorFilter(std::string_view text, std::uint32_t* places,
-                              std::size_t* done) const;
+                              std::size_t* done, LineMeter* meter,
+                              bool* crlf) const;
   // Which member begins with the two bytes (the first alone for a text of
   // one byte) at `at`: its number plus one, or 0.
   unsigned MemberAt(std::string_view text, std::size_t at) const;

@@ -1,10 +1,12 @@
 // The one-reading search against a plain one, with and without the vector
-// unit, on random texts long enough to be read thirty-two bytes at a time.
+// unit, on random texts long enough to be read sixty-four bytes at a time;
+// and the lines it measures as it reads, against a plain measure.
 
 #include "utility/pair_scan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -96,6 +98,66 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
     for (bool vector_unit : {true, false}) {
       PairScan scan(searches, vector_unit);
       EXPECT_EQ(FindAll(scan, text), expected) << vector_unit;
+    }
+  }
+}
+
+// The longest line without its CR LF when every line ends so, else npos.
+std::size_t PlainLongestCrLfLine(std::string_view text) {
+  std::size_t longest = 0;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      if (at == line || text[at - 1] != '\r') {
+        return std::string_view::npos;
+      }
+      longest = std::max(longest, at - 1 - line);
+      line = at + 1;
+    }
+  }
+  return line == text.size() ? longest : std::string_view::npos;
+}
+
+TEST(PairScan, MeasuresTheLinesAsItReads) {
+  std::mt19937 random(20261221);
+  const std::vector<std::string_view> searches = {"ab", "\r\n\r", "q"};
+  // Lines of CR LF, now and then an LF alone, a CR alone or no line end at
+  // the end; some lines near the text limit, whose measure must be exact.
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 12);
+    for (int n = 0; n < lines; ++n) {
+      const std::size_t length = random() % 8 == 0   ? 32700 + random() % 136
+                                 : random() % 2 == 0 ? random() % 70
+                                                     : random() % 300;
+      std::string line(length, 'a');
+      for (char& byte : line) {
+        byte = "abq\x82\xa0"[random() % 5];
+      }
+      text += line;
+      const unsigned end = static_cast<unsigned>(random() % 40);
+      text += end == 0 ? "\n" : end == 1 ? "\r" : end == 2 ? "" : "\r\n";
+    }
+    if (random() % 6 == 0 && !text.empty()) {
+      text.pop_back();
+    }
+    if (random() % 10 == 0) {
+      text.insert(0, "\n");
+    }
+    SCOPED_TRACE(round);
+    const std::size_t expected = PlainLongestCrLfLine(text);
+    for (bool vector_unit : {true, false}) {
+      PairScan scan(searches, vector_unit);
+      std::size_t longest = 0;
+      scan.Find(text, &longest);
+      EXPECT_EQ(LongestCrLfLine(text) | 63, expected | 63);
+      if (expected == std::string_view::npos) {
+        EXPECT_EQ(longest, expected) << vector_unit;
+      } else {
+        // Measured with the six low bits set, over-estimated, never under.
+        EXPECT_EQ(longest | 63, expected | 63) << vector_unit;
+        EXPECT_GE(longest, expected) << vector_unit;
+      }
     }
   }
 }
