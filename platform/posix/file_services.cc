@@ -38,6 +38,7 @@ struct OpenFile {
   std::size_t end = 0;
   bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
   bool can_put_back = false;
+  off_t written = 0;  // output: bytes written to the file so far
 };
 
 OpenFile files[kLastFile + 1];
@@ -106,10 +107,26 @@ void FillOrRaise(OpenFile& slot, std::size_t wanted) {
   }
 }
 
+// Writes bytes to an output file, and asks the kernel to start putting them
+// on the disk at once: whoever flushes the file later (a copy does, before
+// it replaces anything) then has little left to wait for. Gives 0 or an
+// errno value.
+int WriteOut(OpenFile& slot, const char* bytes, std::size_t size) {
+  int error = posix::WriteAll(slot.fd, bytes, size);
+  if (error == 0 && size > 0) {
+    // Only a hint: where the file or its file system cannot take it, the
+    // data goes to the disk at the kernel's own pace, as it would anyway.
+    sync_file_range(slot.fd, slot.written, static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+    slot.written += static_cast<off_t>(size);
+  }
+  return error;
+}
+
 // Writes out what waits. What could not be written is dropped: its failure
 // is raised once, and closing the file afterwards must not raise it again.
 int Flush(OpenFile& slot) {
-  int error = posix::WriteAll(slot.fd, slot.buffer.get(), slot.end);
+  int error = WriteOut(slot, slot.buffer.get(), slot.end);
   slot.end = 0;
   return error;
 }
@@ -245,7 +262,7 @@ void Write(int file, std::string_view bytes) {
     }
   }
   if (direct) {
-    if (int error = posix::WriteAll(slot.fd, bytes.data(), bytes.size())) {
+    if (int error = WriteOut(slot, bytes.data(), bytes.size())) {
       posix::RaiseSystemError(error);
     }
     return;
