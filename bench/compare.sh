@@ -19,7 +19,10 @@
 #                       work directory, kept only with --keep)
 #
 # sed and perl substitute byte-wise, without the character-boundary rule
-# okikaeru keeps; for timing that does not matter.
+# okikaeru keeps; for timing that does not matter. okikaeru flushes what it
+# writes, and its target is flushed before each of its runs, as a file that
+# has been on the disk a while would be; cp's copy is timed with and without
+# a flush of it.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -45,7 +48,7 @@ while (($#)); do
     --no-shm) use_shm=0; shift ;;
     --keep) keep=1; shift ;;
     --json-dir) json_dir=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "${BASH_SOURCE[0]}"; exit 0 ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
     *) dirs+=("$1"); shift ;;
   esac
@@ -100,6 +103,14 @@ peak_memory() {
     "$pairs" "$size" "$rss" "$wall"
 }
 
+# A fresh target, on the disk as a file that has been there for a while
+# would be: else okikaeru's flush of its backup would wait for cp's copy.
+prepare_target() {
+  cp sample.txt t.txt
+  sync t.txt
+  rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+}
+
 # Milliseconds of wall time that one command takes.
 wall_ms() {
   local start end
@@ -109,41 +120,43 @@ wall_ms() {
   echo $(((end - start) / 1000000))
 }
 
-# okikaeru with 1 and 20 pairs and cp, one after the other in every round,
-# so that a machine whose speed drifts slows all three alike; prints the
-# medians and the median of each round's ratio to cp.
+# okikaeru with 1 and 20 pairs, cp, and cp with a flush of its copy, one
+# after the other in every round, so that a machine whose speed drifts
+# slows them alike; prints the medians and the median of each round's
+# ratio to cp and to cp with the flush. okikaeru flushes what it writes
+# before it replaces anything, cp does not.
 rounds_against_cp() {
   local r
   for ((r = 0; r < rounds; r++)); do
     rm -f out.txt
-    local c a b
+    local c s a b
     c=$(wall_ms cp sample.txt out.txt)
-    cp sample.txt t.txt
-    rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+    rm -f out.txt
+    s=$(wall_ms sh -c 'cp sample.txt out.txt && sync out.txt')
+    prepare_target
     a=$(wall_ms "$okikaeru" /Fpairs1.prs t.txt)
-    cp sample.txt t.txt
-    rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+    prepare_target
     b=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
-    echo "$c $a $b"
+    echo "$c $s $a $b"
   done | LC_ALL=C perl -e '
-    my (@c, @a, @b, @ra, @rb);
+    my (@c, @s, @a, @b);
     while (<STDIN>) {
-      my ($c, $a, $b) = split;
-      push @c, $c; push @a, $a; push @b, $b;
-      push @ra, $a / $c; push @rb, $b / $c;
+      my @f = split;
+      push @c, $f[0]; push @s, $f[1]; push @a, [@f]; push @b, [@f];
     }
-    sub median { my @s = sort { $a <=> $b } @_; my $n = @s;
-      return $n % 2 ? $s[$n / 2] : ($s[$n / 2 - 1] + $s[$n / 2]) / 2; }
-    printf "  %-22s %10s %10s %9s %9s\n", "command", "median s", "x cp",
-      "best x", "worst x";
+    sub median { my @v = sort { $a <=> $b } @_; my $n = @v;
+      return $n % 2 ? $v[$n / 2] : ($v[$n / 2 - 1] + $v[$n / 2]) / 2; }
+    printf "  %-22s %10s %10s %9s %9s %14s\n", "command", "median s", "x cp",
+      "best x", "worst x", "x cp+flush";
     printf "  %-22s %10.3f %10.2f\n", "cp", median(@c) / 1000, 1;
-    my @names = ("okikaeru pairs1", "okikaeru pairs20");
-    my @times = (\@a, \@b);
-    my @ratios = (\@ra, \@rb);
-    for my $i (0, 1) {
-      my @r = sort { $a <=> $b } @{$ratios[$i]};
-      printf "  %-22s %10.3f %10.2f %9.2f %9.2f\n", $names[$i],
-        median(@{$times[$i]}) / 1000, median(@r), $r[0], $r[-1];
+    printf "  %-22s %10.3f %10.2f\n", "cp, then sync out.txt",
+      median(@s) / 1000, median(map { $_->[1] / $_->[0] } @a);
+    for my $i (2, 3) {
+      my @r = sort { $a <=> $b } map { $_->[$i] / $_->[0] } @a;
+      printf "  %-22s %10.3f %10.2f %9.2f %9.2f %14.2f\n",
+        $i == 2 ? "okikaeru pairs1" : "okikaeru pairs20",
+        median(map { $_->[$i] } @a) / 1000, median(@r), $r[0], $r[-1],
+        median(map { $_->[$i] / $_->[1] } @a);
     }'
 }
 
@@ -170,7 +183,7 @@ run_in() {
   echo "  sample.txt: $bytes bytes"
 
   local args=(--runs "$runs" --warmup 1 --style basic)
-  local oki_prepare="cp sample.txt t.txt && rm -f OKIKAERU.ORG 'OKIKAERU.\$\$\$'"
+  local oki_prepare="cp sample.txt t.txt && sync t.txt && rm -f OKIKAERU.ORG 'OKIKAERU.\$\$\$'"
   if ((have_okikaeru)); then
     args+=(-n "okikaeru pairs1" --prepare "$oki_prepare"
            "'$okikaeru' /Fpairs1.prs t.txt </dev/null")
@@ -187,6 +200,8 @@ run_in() {
            "LC_ALL=C perl -p pairs$n.pl sample.txt > out.txt")
   done
   args+=(-n "cp" --prepare "rm -f out.txt" "cp sample.txt out.txt")
+  args+=(-n "cp, then sync out.txt" --prepare "rm -f out.txt"
+         "cp sample.txt out.txt && sync out.txt")
   args+=(-n "cat" --prepare "true" "cat sample.txt > /dev/null")
 
   local json="$work/compare.json"
