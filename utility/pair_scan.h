@@ -29,8 +29,9 @@ class PairScan {
   // The occurrences in `text`, in increasing order of place, overlapping
   // ones included: place k is places()[k] and the search text found there
   // is texts()[k] (an index into the list given). Valid until the next
-  // call; gives how many. With `longest_line`, also sets it to what
-  // LongestCrLfLine gives for the text, measured as the filter reads it.
+  // call; gives how many. With `longest_line`, also measures the text as
+  // LongestCrLfLine does (npos when a line does not end in CR LF), as the
+  // filter reads it.
   std::size_t Find(std::string_view text, std::size_t* longest_line = nullptr);
   const std::uint32_t* places() const { return places_.get(); }
   const std::uint8_t* texts() const { return texts_.get(); }
