@@ -139,24 +139,23 @@ rounds_against_cp() {
     b=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
     echo "$c $s $a $b"
   done | LC_ALL=C perl -e '
-    my (@c, @s, @a, @b);
-    while (<STDIN>) {
-      my @f = split;
-      push @c, $f[0]; push @s, $f[1]; push @a, [@f]; push @b, [@f];
-    }
+    # Each round: cp, cp with its flush, okikaeru pairs1, pairs20 (ms).
+    my @rounds = map { [split] } <STDIN>;
     sub median { my @v = sort { $a <=> $b } @_; my $n = @v;
       return $n % 2 ? $v[$n / 2] : ($v[$n / 2 - 1] + $v[$n / 2]) / 2; }
+    sub column { my $i = shift; return map { $_->[$i] } @rounds; }
+    sub ratios { my ($i, $to) = @_; return map { $_->[$i] / $_->[$to] } @rounds; }
     printf "  %-22s %10s %10s %9s %9s %14s\n", "command", "median s", "x cp",
       "best x", "worst x", "x cp+flush";
-    printf "  %-22s %10.3f %10.2f\n", "cp", median(@c) / 1000, 1;
+    printf "  %-22s %10.3f %10.2f\n", "cp", median(column(0)) / 1000, 1;
     printf "  %-22s %10.3f %10.2f\n", "cp, then sync out.txt",
-      median(@s) / 1000, median(map { $_->[1] / $_->[0] } @a);
+      median(column(1)) / 1000, median(ratios(1, 0));
     for my $i (2, 3) {
-      my @r = sort { $a <=> $b } map { $_->[$i] / $_->[0] } @a;
+      my @r = sort { $a <=> $b } ratios($i, 0);
       printf "  %-22s %10.3f %10.2f %9.2f %9.2f %14.2f\n",
         $i == 2 ? "okikaeru pairs1" : "okikaeru pairs20",
-        median(map { $_->[$i] } @a) / 1000, median(@r), $r[0], $r[-1],
-        median(map { $_->[$i] / $_->[1] } @a);
+        median(column($i)) / 1000, median(@r), $r[0], $r[-1],
+        median(ratios($i, 1));
     }'
 }
 

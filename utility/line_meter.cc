@@ -1,5 +1,6 @@
 #include "utility/line_meter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -8,12 +9,26 @@
 
 namespace utility {
 
+std::size_t LineMeter::Finish(std::string_view text, std::size_t from) {
+  if (!text.empty() && (text.front() == '\n' || text.back() != '\n')) {
+    return std::string_view::npos;
+  }
+  for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size();
+       ++at) {
+    if (text[at] == '\n') {
+      if (text[at - 1] != '\r') {
+        return std::string_view::npos;
+      }
+      longest_ = std::max(longest_, at - 1 - line_);
+      line_ = at + 1;
+    }
+  }
+  return longest_;
+}
+
 std::size_t LongestCrLfLine(std::string_view block) {
   const char* data = block.data();
   const std::size_t size = block.size();
-  if (size > 0 && (data[size - 1] != '\n' || data[0] == '\n')) {
-    return std::string_view::npos;
-  }
   LineMeter meter;
   // Every LF but one at the start has a byte before it.
   std::size_t at = 1;
@@ -42,15 +57,7 @@ std::size_t LongestCrLfLine(std::string_view block) {
     return std::string_view::npos;
   }
 #endif
-  for (; at < size; ++at) {
-    if (data[at] == '\n') {
-      if (data[at - 1] != '\r') {
-        return std::string_view::npos;
-      }
-      meter.LineFeed(at);
-    }
-  }
-  return meter.longest();
+  return meter.Finish(block, at);
 }
 
 }  // namespace utility

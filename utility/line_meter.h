@@ -37,13 +37,11 @@ class LineMeter {
     line_ += (last - line_) & any;
   }
 
-  // One line feed, at `at`.
-  void LineFeed(std::size_t at) {
-    longest_ = std::max(longest_, at - 1 - line_);
-    line_ = at + 1;
-  }
-
-  std::size_t longest() const { return longest_; }
+  // The measure of the whole of `text`, whose line feeds before `from`
+  // (from 1 on) are given already, each with its CR: the rest are read a
+  // byte at a time. npos when a line does not end in CR LF: an LF without
+  // its CR, one at the start, or no LF at the end.
+  std::size_t Finish(std::string_view text, std::size_t from);
 
  private:
   std::size_t longest_ = 0;

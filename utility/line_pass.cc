@@ -593,32 +593,25 @@ class Pairs {
       }
       CheckLength(longest);
     }
-    const std::uint32_t* places = scan.places();
-    const std::uint8_t* members = scan.texts();
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    const AtOnceMember* stage_members = stage.members.data();
     char* const begin =
-        out.Reserve(size + count * stage.most_growth + kLongPiece);
-    const Rewritten done = (*rewrite_occurrences_)(
-        {data, size, places, members, count, stage_members, begin});
-    char* write = done.write;
-    const std::size_t copied = done.copied;
-    const std::size_t grown = done.grown;
-    if (write == begin) {
+        out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
+    const Rewritten done = rewrite_occurrences_(
+        {text.data(), text.size(), scan.places(), scan.texts(), count,
+         stage.members.data(), begin});
+    if (done.write == begin) {
       return AtOnce::kUnchanged;
     }
     // Between two pairs of the stage a line has grown by no more than all
     // the growing replacements together.
-    const std::size_t bound =
-        GrownLongest(longest, grown, stage.shortest_search, stage.most_growth);
+    const std::size_t bound = GrownLongest(
+        longest, done.grown, stage.shortest_search, stage.most_growth);
     if (bound > kMaxLine) {
       return AtOnce::kMightBeTooLong;
     }
     longest = bound;
-    std::memcpy(write, data + copied, size - copied);
-    write += size - copied;
-    out.SetSize(static_cast<std::size_t>(write - begin));
+    const std::size_t rest = text.size() - done.copied;
+    std::memcpy(done.write, text.data() + done.copied, rest);
+    out.SetSize(static_cast<std::size_t>(done.write + rest - begin));
     return AtOnce::kRewritten;
   }
 

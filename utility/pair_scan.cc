@@ -24,20 +24,6 @@ std::uint64_t Load64(const char* bytes) {
   return value;
 }
 
-// LongestCrLfLine of `text`, the line feeds up to `measured` (but the first
-// byte) being measured by `meter` already, `crlf` if they have their CR.
-std::size_t MeasureRest(std::string_view text, std::size_t measured,
-                        LineMeter& meter, bool crlf) {
-  crlf = crlf && text[0] != '\n' && text.back() == '\n';
-  for (std::size_t at = measured + 1; crlf && at < text.size(); ++at) {
-    if (text[at] == '\n') {
-      crlf = text[at - 1] == '\r';
-      meter.LineFeed(at);
-    }
-  }
-  return crlf ? meter.longest() : std::string_view::npos;
-}
-
 }  // namespace
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
@@ -160,8 +146,10 @@ std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
   }
   end = ScalarFilter(text, from, end);
   if (longest_line != nullptr) {
+    // The vector filter has read the line feeds up to `from`.
     *longest_line = from == 0 ? LongestCrLfLine(text)
-                              : MeasureRest(text, from, meter, crlf);
+                    : crlf    ? meter.Finish(text, from + 1)
+                              : std::string_view::npos;
   }
   const auto passed = static_cast<std::size_t>(end - places_.get());
 
