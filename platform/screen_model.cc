@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "shiftjis/character_numbers.h"
 #include "shiftjis/text.h"
 
@@ -62,7 +62,8 @@ ScreenModel::ScreenModel() {
 }
 
 int ScreenModel::Index(int row, int column) {
-  CheckRange(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
+  error::CheckRange(row >= 1 && row <= kRows && column >= 1 &&
+                    column <= kColumns);
   return (row - 1) * kColumns + column - 1;
 }
 
@@ -194,15 +195,15 @@ void ScreenModel::PlaceCursor(int row, int column) {
 }
 
 void ScreenModel::SetCursorShape(bool visible, int first_line, int last_line) {
-  CheckRange(first_line >= 0 && first_line <= 15 && last_line >= 0 &&
-             last_line <= 15);
+  error::CheckRange(first_line >= 0 && first_line <= 15 && last_line >= 0 &&
+                    last_line <= 15);
   cursor_visible_ = visible;
   cursor_first_line_ = first_line;
 }
 
 void ScreenModel::SetColor(int foreground, int background) {
-  CheckRange(foreground >= 0 && foreground <= 7 && background >= 0 &&
-             background <= 7);
+  error::CheckRange(foreground >= 0 && foreground <= 7 && background >= 0 &&
+                    background <= 7);
   foreground_ = foreground;
   background_ = background;
 }
@@ -252,12 +253,12 @@ std::string ScreenModel::RowText(int row) const {
 }
 
 std::uint8_t ScreenModel::CodeByte(int offset) const {
-  CheckRange(offset >= 0 && offset < kPlaneBytes);
+  error::CheckRange(offset >= 0 && offset < kPlaneBytes);
   return codes_[offset];
 }
 
 std::uint8_t ScreenModel::AttributeByte(int offset) const {
-  CheckRange(offset >= 0 && offset < kPlaneBytes);
+  error::CheckRange(offset >= 0 && offset < kPlaneBytes);
   return attributes_[offset];
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "shiftjis/internal.h"
 #include "shiftjis/text.h"
 
@@ -304,8 +304,8 @@ std::uint8_t HalfWidthOf(unsigned code) {
 }  // namespace
 
 Text RepeatChar(int n, int number) {
-  platform::CheckRange(IsCharNumber(number));
-  platform::CheckRange(n >= 0);
+  error::CheckRange(IsCharNumber(number));
+  error::CheckRange(n >= 0);
   internal::CheckTextLength(static_cast<std::size_t>(n) * NumberLength(number));
   return WithTextStorage([&] {
     Text repeated;
@@ -318,14 +318,14 @@ Text RepeatChar(int n, int number) {
 }
 
 int CharCode(const Text& text) {
-  platform::CheckRange(!text.empty());
+  error::CheckRange(!text.empty());
   const unsigned lead = ByteAt(text, 0);
   if (text.size() == 1 || !IsLeadByte(lead)) {
     return static_cast<int>(lead);
   }
   const unsigned second = ByteAt(text, 1);
-  platform::CheckRange((second >= 0x40 && second <= 0x7E) ||
-                       (second >= 0x80 && second <= 0xFC));
+  error::CheckRange((second >= 0x40 && second <= 0x7E) ||
+                    (second >= 0x80 && second <= 0xFC));
   const unsigned l = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
   const unsigned t = second <= 0x7E ? second - 0x40 : second - 0x41;
   return static_cast<int>(256 + 188 * l + t);
@@ -334,7 +334,7 @@ int CharCode(const Text& text) {
 Text CodeText(std::initializer_list<int> numbers) {
   std::size_t length = 0;
   for (int number : numbers) {
-    platform::CheckRange(IsCharNumber(number));
+    error::CheckRange(IsCharNumber(number));
     length += NumberLength(number);
   }
   internal::CheckTextLength(length);

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "shiftjis/text.h"
 
 namespace shiftjis::internal {
@@ -23,7 +23,7 @@ inline bool IsLoneLead(std::string_view text, std::size_t pos) {
 
 // Raises 5 for a text longer than a text may be.
 inline void CheckTextLength(std::size_t length) {
-  platform::CheckRange(length <= static_cast<std::size_t>(kMaxTextLength));
+  error::CheckRange(length <= static_cast<std::size_t>(kMaxTextLength));
 }
 
 // Runs `make`, which builds a new text (or the scratch it needs), and turns a
@@ -33,7 +33,7 @@ auto WithTextStorage(Make make) -> decltype(make()) {
   try {
     return make();
   } catch (const std::bad_alloc&) {
-    platform::Raise(platform::kOutOfTextSpace);
+    error::Raise(error::kOutOfTextSpace);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "shiftjis/internal.h"
 
 namespace shiftjis {
@@ -91,12 +91,12 @@ int ByteLength(const Text& text) {
 }
 
 Text ByteLeft(const Text& text, int n) {
-  platform::CheckRange(n >= 0);
+  error::CheckRange(n >= 0);
   return Bytes(text, 0, static_cast<std::size_t>(n));
 }
 
 Text ByteRight(const Text& text, int n) {
-  platform::CheckRange(n >= 0);
+  error::CheckRange(n >= 0);
   const std::size_t count = static_cast<std::size_t>(n);
   if (count >= text.size()) {
     return Bytes(text, 0, text.size());
@@ -105,7 +105,7 @@ Text ByteRight(const Text& text, int n) {
 }
 
 Text ByteMid(const Text& text, int start, int count) {
-  platform::CheckRange(count >= 0 && start >= 1);
+  error::CheckRange(count >= 0 && start >= 1);
   const std::size_t from = static_cast<std::size_t>(start) - 1;
   if (from >= text.size()) {
     return Text();
@@ -138,7 +138,7 @@ int TextCompare(const Text& a, const Text& b) {
 }
 
 Text Spaces(int n) {
-  platform::CheckRange(n >= 0 && n <= kMaxTextLength);
+  error::CheckRange(n >= 0 && n <= kMaxTextLength);
   return WithTextStorage(
       [&] { return Text(static_cast<std::size_t>(n), ' '); });
 }
@@ -166,7 +166,7 @@ int CharBytePos(const Text& text, int n) {
 }
 
 Text CharMid(const Text& text, int start, int count) {
-  platform::CheckRange(count >= 0 && start >= 1);
+  error::CheckRange(count >= 0 && start >= 1);
   const std::size_t from = SkipChars(text, 0, start - 1);
   const std::size_t to = SkipChars(text, from, count);
   return Bytes(text, from, to - from);
@@ -198,10 +198,10 @@ int CharFind(const Text& text, const Text& pattern) {
 
 void CharOverwrite(Text& target, int start, int count,
                    const Text& replacement) {
-  platform::CheckRange(start >= 1 && count >= 0);
+  error::CheckRange(start >= 1 && count >= 0);
   const std::size_t head = SkipChars(target, 0, start - 1);
   // Character `start` must be a whole character of the target.
-  platform::CheckRange(head < target.size() && !IsLoneLead(target, head));
+  error::CheckRange(head < target.size() && !IsLoneLead(target, head));
 
   std::size_t target_pos = head;
   std::size_t replacement_pos = 0;

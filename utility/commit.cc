@@ -1,7 +1,7 @@
 #include "utility/commit.h"
 
+#include "error/error.h"
 #include "platform/command_interpreter.h"
-#include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/run_driver.h"
 #include "utility/run_values.h"
@@ -16,7 +16,7 @@ constexpr std::size_t kMaxCommandLine = 124;
 void RunOrRaise(const std::vector<Text>& words) {
   int result = RunCommand(words);
   if (result != 0) {
-    platform::Raise(result);
+    error::Raise(result);
   }
 }
 
@@ -29,7 +29,7 @@ int RunCommand(const std::vector<Text>& words) {
   }
   // "/C ", the line and a CR must fit the 128-byte command tail.
   if (line.size() > kMaxCommandLine) {
-    platform::Raise(platform::kArgumentOutOfRange);
+    error::Raise(error::kArgumentOutOfRange);
   }
   // The interpreter takes the words themselves, so a name is never re-split.
   return platform::ExecuteCommand(words);

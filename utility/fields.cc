@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "error/error.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/messages.h"
 
@@ -59,7 +59,7 @@ void Collect(Text& field, int byte) {
     return;  // NUL bytes never reach a field
   }
   if (field.size() >= static_cast<std::size_t>(shiftjis::kMaxTextLength)) {
-    platform::Raise(platform::kArgumentOutOfRange);
+    error::Raise(error::kArgumentOutOfRange);
   }
   field += static_cast<char>(byte);
 }
@@ -84,7 +84,7 @@ Text ReadField(int file) {
     byte = platform::ReadByte(file);
   }
   if (byte == kEnd) {
-    platform::Raise(platform::kInputPastEnd);
+    error::Raise(error::kInputPastEnd);
   }
   Text field;
   if (byte == '"') {

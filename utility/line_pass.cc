@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "platform/file_services.h"
 #include "utility/fields.h"
 #include "utility/line_meter.h"
@@ -45,7 +45,7 @@ std::size_t GrownLongest(std::size_t longest, std::size_t grown,
 
 void CheckLength(std::size_t length) {
   if (length > kMaxLine) {
-    platform::Raise(platform::kArgumentOutOfRange);
+    error::Raise(error::kArgumentOutOfRange);
   }
 }
 
@@ -191,7 +191,7 @@ bool ReplaceAllInto(std::string_view text, const Finder& search,
   result.clear();
   while (found != std::string_view::npos) {
     if (result.size() + (found - start) + replacement.size() > limit) {
-      platform::Raise(platform::kArgumentOutOfRange);
+      error::Raise(error::kArgumentOutOfRange);
     }
     result.append(text, start, found - start);
     result.append(replacement);
@@ -199,7 +199,7 @@ bool ReplaceAllInto(std::string_view text, const Finder& search,
     found = FindOnCharacter(text, search, start);
   }
   if (result.size() + (text.size() - start) > limit) {
-    platform::Raise(platform::kArgumentOutOfRange);
+    error::Raise(error::kArgumentOutOfRange);
   }
   result.append(text, start);
   return true;

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
+#include "error/error.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/file_services.h"
 #include "utility/fields.h"
 #include "utility/messages.h"
@@ -26,7 +26,7 @@ void MakeTable(long slots) {
     PairTable.SearchTexts.assign(slots, Text());
     PairTable.ReplacementTexts.assign(slots, Text());
   } catch (const std::bad_alloc&) {
-    platform::Raise(platform::kOutOfMemory);
+    error::Raise(error::kOutOfMemory);
   }
 }
 
@@ -107,7 +107,7 @@ void LoadPairs() {
   }
   platform::Close(kInputFile);
   if (count > kMostFilePairs) {
-    platform::Raise(platform::kSubscriptOutOfRange);
+    error::Raise(error::kSubscriptOutOfRange);
   }
   MakeTable(count + 1);
 

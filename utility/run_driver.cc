@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "error/error.h"
 #include "platform/command_interpreter.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/file_services.h"
 #include "toolbox/split_command_line.h"
 #include "utility/commit.h"
@@ -80,18 +80,18 @@ int Run() {
   } catch (const RunEnded&) {
     platform::Console().Flush();
     return 0;
-  } catch (const platform::Error& error) {
+  } catch (const error::Error& error) {
     number = error.number();
   } catch (const std::bad_alloc&) {
-    number = platform::kOutOfTextSpace;
+    number = error::kOutOfTextSpace;
   }
   // The trap: the report never returns to the failed step.
   try {
     return ErrorReport(number);
-  } catch (const platform::Error& error) {
+  } catch (const error::Error& error) {
     return LastResortReport(error.number());
   } catch (const std::bad_alloc&) {
-    return LastResortReport(platform::kOutOfTextSpace);
+    return LastResortReport(error::kOutOfTextSpace);
   }
 }
 

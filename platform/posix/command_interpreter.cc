@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "error/error.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/write_all.h"
@@ -125,35 +125,35 @@ struct Outcome {
 Outcome Failure(int number, const std::string& name) {
   const char* text;
   switch (number) {
-  case kFileNotFound:
+  case error::kFileNotFound:
     return {number, kFileNotFoundText + name};
-  case kPathNotFound:
+  case error::kPathNotFound:
     return {number, kPathNotFoundText + name};
-  case kDiskFull:
+  case error::kDiskFull:
     text = kDiskFullText;
     break;
-  case kWriteProtected:
+  case error::kWriteProtected:
     text = kWriteProtectedText;
     break;
-  case kPathFileAccess:
+  case error::kPathFileAccess:
     text = kAccessDeniedText;
     break;
-  case kBadFileName:
+  case error::kBadFileName:
     text = kBadNameText;
     break;
-  case kTooManyFiles:
+  case error::kTooManyFiles:
     text = kCannotCreateText;
     break;
-  case kDeviceUnavailable:
+  case error::kDeviceUnavailable:
     text = kNoDeviceText;
     break;
-  case kDiskNotReady:
+  case error::kDiskNotReady:
     text = kNotReadyText;
     break;
-  case kDiskMediaError:
+  case error::kDiskMediaError:
     text = kBadMediumText;
     break;
-  case kOutOfMemory:
+  case error::kOutOfMemory:
     text = kNoMemoryText;
     break;
   default:
@@ -459,10 +459,10 @@ bool IsOnlyName(const std::string& path, const struct stat& st) {
 
 Outcome Copy(const std::string& source, const std::string& destination) {
   if (!posix::IsAcceptableName(source)) {
-    return Failure(kBadFileName, source);
+    return Failure(error::kBadFileName, source);
   }
   if (!posix::IsAcceptableName(destination)) {
-    return Failure(kBadFileName, destination);
+    return Failure(error::kBadFileName, destination);
   }
   const std::string from = posix::ResolveHostPath(source);
   Descriptor in;
@@ -477,7 +477,7 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     return NameFailure(errno, from, source);
   }
   if (S_ISDIR(from_st.st_mode)) {
-    return Failure(kPathFileAccess, source);
+    return Failure(error::kPathFileAccess, source);
   }
 
   // A symbolic link at a work file's name is replaced, never followed: the
@@ -504,7 +504,7 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   const bool replaces_file = exists && S_ISREG(target_st.st_mode);
   if (exists && !replaces_file && !S_ISLNK(target_st.st_mode)) {
     // A directory, a device or a pipe is never renamed over.
-    return Failure(kPathFileAccess, destination);
+    return Failure(error::kPathFileAccess, destination);
   }
   if (replaces_file) {
     // A backup by link and its replaced file are one inode under two names;
@@ -512,7 +512,7 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     if (target_st.st_dev == from_st.st_dev &&
         target_st.st_ino == from_st.st_ino &&
         (!IsShared(from_st) || posix::SameDosName(source, destination))) {
-      return {kArgumentOutOfRange, kOntoItselfText};
+      return {error::kArgumentOutOfRange, kOntoItselfText};
     }
     // MS-DOS does not overwrite a read-only file.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -562,13 +562,13 @@ Outcome Copy(const std::string& source, const std::string& destination) {
 int ExecuteCommand(const std::vector<std::string>& words) {
   if (words.empty() || !posix::SameDosName(words[0], "COPY")) {
     WriteLine(kBadCommandText);
-    return kArgumentOutOfRange;
+    return error::kArgumentOutOfRange;
   }
   Outcome outcome;
   if (words.size() < 3) {
-    outcome = {kArgumentOutOfRange, kMissingParameterText};
+    outcome = {error::kArgumentOutOfRange, kMissingParameterText};
   } else if (words.size() > 3) {
-    outcome = {kArgumentOutOfRange, kTooManyParametersText};
+    outcome = {error::kArgumentOutOfRange, kTooManyParametersText};
   } else {
     outcome = Copy(words[1], words[2]);
     SettleShares(words[2], outcome.number == 0);

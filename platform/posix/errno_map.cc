@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "error/error.h"
 
 namespace platform::posix {
 namespace {
@@ -17,33 +17,33 @@ struct Mapping {
 
 // clang-format off
 constexpr Mapping kMappings[] = {
-  {ENOENT,       kFileNotFound},
-  {ENOTDIR,      kPathNotFound},
-  {ENOSPC,       kDiskFull},
-  {EDQUOT,       kDiskFull},
-  {EFBIG,        kDiskFull},           // no room for the file to grow
-  {EROFS,        kWriteProtected},
-  {ETXTBSY,      kWriteProtected},     // held by a running program
-  {EAGAIN,       kWriteProtected},     // a mandatory lock
-  {EBUSY,        kWriteProtected},
-  {EACCES,       kPathFileAccess},
-  {EPERM,        kPathFileAccess},
-  {EISDIR,       kPathFileAccess},
-  {ENOTEMPTY,    kPathFileAccess},
-  {EMFILE,       kTooManyFiles},
-  {ENFILE,       kTooManyFiles},
-  {EMLINK,       kTooManyFiles},
-  {EEXIST,       kTooManyFiles},       // a refusal to create
-  {ENAMETOOLONG, kBadFileName},
-  {EILSEQ,       kBadFileName},        // a file system that checks encodings
-  {ELOOP,        kBadFileName},
-  {ENXIO,        kDeviceUnavailable},
-  {ENODEV,       kDeviceUnavailable},
-  {ENOMEDIUM,    kDiskNotReady},
-  {EMEDIUMTYPE,  kDiskMediaError},
-  {ENOMEM,       kOutOfMemory},
-  {ENOBUFS,      kOutOfMemory},
-  {EIO,          kDeviceIo},
+  {ENOENT,       error::kFileNotFound},
+  {ENOTDIR,      error::kPathNotFound},
+  {ENOSPC,       error::kDiskFull},
+  {EDQUOT,       error::kDiskFull},
+  {EFBIG,        error::kDiskFull},          // no room for the file to grow
+  {EROFS,        error::kWriteProtected},
+  {ETXTBSY,      error::kWriteProtected},    // held by a running program
+  {EAGAIN,       error::kWriteProtected},    // a mandatory lock
+  {EBUSY,        error::kWriteProtected},
+  {EACCES,       error::kPathFileAccess},
+  {EPERM,        error::kPathFileAccess},
+  {EISDIR,       error::kPathFileAccess},
+  {ENOTEMPTY,    error::kPathFileAccess},
+  {EMFILE,       error::kTooManyFiles},
+  {ENFILE,       error::kTooManyFiles},
+  {EMLINK,       error::kTooManyFiles},
+  {EEXIST,       error::kTooManyFiles},      // a refusal to create
+  {ENAMETOOLONG, error::kBadFileName},
+  {EILSEQ,       error::kBadFileName},       // a file system that checks encodings
+  {ELOOP,        error::kBadFileName},
+  {ENXIO,        error::kDeviceUnavailable},
+  {ENODEV,       error::kDeviceUnavailable},
+  {ENOMEDIUM,    error::kDiskNotReady},
+  {EMEDIUMTYPE,  error::kDiskMediaError},
+  {ENOMEM,       error::kOutOfMemory},
+  {ENOBUFS,      error::kOutOfMemory},
+  {EIO,          error::kDeviceIo},
 };
 // clang-format on
 
@@ -73,26 +73,26 @@ int ErrorNumberFor(int errno_value) {
       return mapping.number;
     }
   }
-  return kDeviceIo;
+  return error::kDeviceIo;
 }
 
 int ErrorNumberForName(int errno_value, const std::string& host_path) {
   if (errno_value == ENOENT) {
-    return DirectoryExists(DirectoryPart(host_path)) ? kFileNotFound
-                                                     : kPathNotFound;
+    return DirectoryExists(DirectoryPart(host_path)) ? error::kFileNotFound
+                                                     : error::kPathNotFound;
   }
   if (errno_value == EINVAL) {
-    return kBadFileName;
+    return error::kBadFileName;
   }
   return ErrorNumberFor(errno_value);
 }
 
 void RaiseSystemError(int errno_value) {
-  Raise(ErrorNumberFor(errno_value));
+  error::Raise(ErrorNumberFor(errno_value));
 }
 
 void RaiseSystemError(int errno_value, const std::string& host_path) {
-  Raise(ErrorNumberForName(errno_value, host_path));
+  error::Raise(ErrorNumberForName(errno_value, host_path));
 }
 
 }  // namespace platform::posix

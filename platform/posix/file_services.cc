@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/write_all.h"
@@ -44,20 +44,20 @@ struct OpenFile {
 OpenFile files[kLastFile + 1];
 
 OpenFile& Slot(int file) {
-  CheckRange(file >= kFirstFile && file <= kLastFile);
+  error::CheckRange(file >= kFirstFile && file <= kLastFile);
   return files[file];
 }
 
 OpenFile& Opened(int file, Mode mode) {
   OpenFile& slot = Slot(file);
-  CheckRange(slot.mode == mode);
+  error::CheckRange(slot.mode == mode);
   return slot;
 }
 
 // Raises 64 for a name the file system cannot be given, else resolves it.
 std::string HostNameOf(const std::string& name) {
   if (!posix::IsAcceptableName(name)) {
-    Raise(kBadFileName);
+    error::Raise(error::kBadFileName);
   }
   return posix::ResolveHostPath(name);
 }
@@ -154,7 +154,7 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
     return;
   }
   if (!S_ISREG(st.st_mode)) {
-    Raise(kPathFileAccess);
+    error::Raise(error::kPathFileAccess);
   }
   if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
     posix::RaiseSystemError(errno, host);
@@ -230,14 +230,14 @@ int ReadByte(int file) {
 
 void PutBack(int file) {
   OpenFile& slot = Opened(file, Mode::kInput);
-  CheckRange(slot.can_put_back && slot.begin > 0);
+  error::CheckRange(slot.can_put_back && slot.begin > 0);
   --slot.begin;
   slot.can_put_back = false;
 }
 
 std::string_view PeekInput(int file, std::size_t at_least) {
   OpenFile& slot = Opened(file, Mode::kInput);
-  CheckRange(at_least <= kBufferSize);
+  error::CheckRange(at_least <= kBufferSize);
   FillOrRaise(slot, at_least);
   return std::string_view(slot.buffer.get() + slot.begin,
                           slot.end - slot.begin);
@@ -245,7 +245,7 @@ std::string_view PeekInput(int file, std::size_t at_least) {
 
 void ConsumeInput(int file, std::size_t count) {
   OpenFile& slot = Opened(file, Mode::kInput);
-  CheckRange(count <= slot.end - slot.begin);
+  error::CheckRange(count <= slot.end - slot.begin);
   slot.begin += count;
   if (count > 0) {
     slot.can_put_back = true;

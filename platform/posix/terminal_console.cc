@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/error.h"
+#include "error/error.h"
 #include "platform/posix/console_line_editor.h"
 #include "platform/posix/encoding.h"
 #include "platform/posix/write_all.h"
@@ -161,10 +161,10 @@ int SgrColor(int color) {
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), decoder_(KeyDecoder::HostCharset()) {
-  CheckRange(open_console == nullptr);
+  error::CheckRange(open_console == nullptr);
   termios original{};
   if (tcgetattr(in_fd_, &original) != 0) {
-    Raise(kDeviceIo);
+    error::Raise(error::kDeviceIo);
   }
   termios raw = original;
   // Keys arrive byte by byte and unechoed, Return as CR, Ctrl-S/Q/V as keys.
@@ -188,7 +188,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd)
   // Keys typed before we start stay in the type-ahead (TCSANOW, no flush).
   if (tcsetattr(in_fd_, TCSANOW, &raw) != 0) {
     UninstallHandlers();
-    Raise(kDeviceIo);
+    error::Raise(error::kDeviceIo);
   }
   saved.active = 1;
   open_console = this;

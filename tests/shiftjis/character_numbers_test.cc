@@ -83,7 +83,7 @@ TEST(CharCode, EdgeCases) {
   for (const Text& bad :
        {""s, "\x81\x20"s, "\x81\x7F"s, "\x81\xFD"s, "\xFC\x3F"s}) {
     SCOPED_TRACE(testing::PrintToString(bad));
-    EXPECT_RAISES(CharCode(bad), platform::kArgumentOutOfRange);
+    EXPECT_RAISES(CharCode(bad), error::kArgumentOutOfRange);
   }
 }
 
@@ -124,7 +124,7 @@ TEST(CodeText, NumbersOutOfRangeRaiseFive) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
-    EXPECT_RAISES(c.call(), platform::kArgumentOutOfRange);
+    EXPECT_RAISES(c.call(), error::kArgumentOutOfRange);
   }
 }
 

@@ -273,7 +273,7 @@ TEST(CharOverwrite, FailsWithoutChangingTheTarget) {
     SCOPED_TRACE(c.label);
     Text target = c.target;
     EXPECT_RAISES(CharOverwrite(target, c.start, c.count, "\x82\xA0\x82\xA0"),
-                  platform::kArgumentOutOfRange);
+                  error::kArgumentOutOfRange);
     EXPECT_EQ(target, c.target);
   }
 }
@@ -323,14 +323,14 @@ TEST(Errors, ArgumentsOutOfRangeRaiseFive) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
-    EXPECT_RAISES(c.call(), platform::kArgumentOutOfRange);
+    EXPECT_RAISES(c.call(), error::kArgumentOutOfRange);
   }
 }
 
 TEST(Errors, NoStorageForATextRaisesFourteen) {
   EXPECT_RAISES(
       internal::WithTextStorage([]() -> Text { throw std::bad_alloc(); }),
-      platform::kOutOfTextSpace);
+      error::kOutOfTextSpace);
 }
 
 }  // namespace

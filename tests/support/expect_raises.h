@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "error/error.h"
 
 // Expects `statement` to raise the system error `expected`, and tells a wrong
 // number, another exception type and no exception apart.
@@ -12,7 +12,7 @@
     try {                                                                     \
       statement;                                                              \
       ADD_FAILURE() << #statement " raised nothing; expected " << (expected); \
-    } catch (const ::platform::Error& raised_error) {                         \
+    } catch (const ::error::Error& raised_error) {                            \
       EXPECT_EQ(raised_error.number(), (expected)) << #statement;             \
     } catch (...) {                                                           \
       ADD_FAILURE() << #statement " threw another type; expected "            \

@@ -187,7 +187,7 @@ TEST(RunLinePass, LimitAfterEveryPair) {
     std::string file = c.line + "\r\n";
     if (c.too_long) {
       EXPECT_RAISES(RunPass(file, c.searches, c.replacements),
-                    platform::kArgumentOutOfRange);
+                    error::kArgumentOutOfRange);
     } else {
       EXPECT_EQ(RunPass(file, c.searches, c.replacements),
                 ReferencePass(file, c.searches, c.replacements));

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "error/error.h"
 #include "platform/command_interpreter.h"
-#include "platform/error.h"
 #include "tests/platform/files/files_fixture.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/temp_dir.h"

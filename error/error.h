@@ -1,9 +1,9 @@
-#ifndef PLATFORM_ERROR_H_
-#define PLATFORM_ERROR_H_
+#ifndef ERROR_ERROR_H_
+#define ERROR_ERROR_H_
 
 #include <exception>
 
-namespace platform {
+namespace error {
 
 // The system's error numbers. A failure is one of these, raised to the trap.
 enum ErrorNumber : int {
@@ -51,6 +51,6 @@ inline void CheckRange(bool in_range) {
   }
 }
 
-}  // namespace platform
+}  // namespace error
 
-#endif  // PLATFORM_ERROR_H_
+#endif  // ERROR_ERROR_H_
