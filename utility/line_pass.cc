@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +40,7 @@ constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 constexpr std::size_t kLeastBlock = kMaxLine + 2;
 // The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
+std::size_t most_block = kMostBlock;  // a test may choose smaller blocks
 
 // The longest a line of at most `longest` bytes can be after replacements
 // that added `grown` bytes to its block, none more than `most_growth` for a
@@ -636,53 +643,312 @@ Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {
   return result;
 }
 
-void RunLinePass() {
-  platform::OpenInput(kInputFile, TargetName);
-  platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
-  std::array<Text, 2> buffers;
-  Text whole;  // a block with every line ended by CR LF
-  bool crlf_so_far = true;
-  while (!AtFileEnd(kInputFile)) {
-    std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
-    // Whole lines only; the rest waits for the next block.
-    std::string_view block = view.substr(0, kMostBlock);
-    std::size_t last_lf = block.rfind('\n');
-    if (last_lf != std::string_view::npos) {
-      block = block.substr(0, last_lf + 1);
-    } else {
-      CheckLength(view.size());  // no line end in a full block: too long
-      block = view;              // the last line, without a line end
+namespace {
+
+// Blocks of whole lines through the pairs, as one reader of the target
+// sees them, one after the other.
+class BlockPass {
+ public:
+  explicit BlockPass(std::string_view sample) : pairs_(sample) {}
+
+  bool WholeLines() const { return pairs_.WholeLines(); }
+
+  // A block of whole lines through every pair (WholeLines only). Raises 5
+  // for a line over the limit, or one that would be after any pair.
+  std::string_view Rewrite(std::string_view block) {
+    std::optional<std::string_view> rewritten;
+    if (crlf_so_far_) {
+      rewritten = pairs_.RewriteBlock(block, Pairs::kUnmeasured, buffers_);
     }
-    if (pairs.WholeLines()) {
-      std::optional<std::string_view> rewritten;
-      if (crlf_so_far) {
-        rewritten = pairs.RewriteBlock(block, Pairs::kUnmeasured, buffers);
-      }
-      if (!rewritten) {
-        // Some line ends otherwise: the block is made of CR LF lines first,
-        // and so are the blocks after it, which are likely to be alike.
-        crlf_so_far = false;
-        std::size_t longest = 0;
-        whole.clear();
-        ForEachText(block, [&](std::string_view text) {
-          longest = std::max(longest, text.size());
-          whole.append(text);
-          whole.append("\r\n");
-        });
-        rewritten = pairs.RewriteBlock(whole, longest, buffers);
-      }
-      platform::Write(kOutputFile, *rewritten);
-    } else {
-      ForEachText(block, [&](std::string_view content) {
-        Text text(content);
-        pairs.Rewrite(text, buffers[0]);
-        WriteLine(kOutputFile, text);
+    if (!rewritten) {
+      // Some line ends otherwise: the block is made of CR LF lines first,
+      // and so are the blocks after it, which are likely to be alike.
+      crlf_so_far_ = false;
+      std::size_t longest = 0;
+      whole_.clear();
+      ForEachText(block, [&](std::string_view text) {
+        longest = std::max(longest, text.size());
+        whole_.append(text);
+        whole_.append("\r\n");
       });
+      rewritten = pairs_.RewriteBlock(whole_, longest, buffers_);
+    }
+    return *rewritten;
+  }
+
+  // The block line by line, each line written as soon as it is rewritten,
+  // so that a failure leaves the lines before it written.
+  void WriteLineByLine(std::string_view block) {
+    ForEachText(block, [&](std::string_view content) {
+      Text text(content);
+      pairs_.Rewrite(text, buffers_[0]);
+      WriteLine(kOutputFile, text);
+    });
+  }
+
+ private:
+  Pairs pairs_;
+  std::array<Text, 2> buffers_;
+  Text whole_;  // a block with every line ended by CR LF
+  bool crlf_so_far_ = true;
+};
+
+// The next block of whole lines from the target; the last line may lack
+// its line end. Raises 5 when a full block holds no line end.
+std::string_view NextBlock() {
+  std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
+  // Whole lines only; the rest waits for the next block.
+  std::string_view block = view.substr(0, most_block);
+  std::size_t last_lf = block.rfind('\n');
+  if (last_lf != std::string_view::npos) {
+    return block.substr(0, last_lf + 1);
+  }
+  CheckLength(view.size());  // no line end in a full block: too long
+  return view;               // the last line, without a line end
+}
+
+void SequentialPass(BlockPass& pass) {
+  while (!AtFileEnd(kInputFile)) {
+    std::string_view block = NextBlock();
+    if (pass.WholeLines()) {
+      std::string_view rewritten;
+      try {
+        rewritten = pass.Rewrite(block);
+      } catch (const error::Error&) {
+        // Again line by line, which writes the lines before the one that
+        // fails and then raises its error.
+        pass.WriteLineByLine(block);
+        throw;
+      }
+      platform::Write(kOutputFile, rewritten);
+    } else {
+      pass.WriteLineByLine(block);
     }
     platform::ConsumeInput(kInputFile, block.size());
   }
+}
+
+// Blocks rewritten on several threads, read and written in order by this
+// one. A block that fails is done again here, line by line, so that the
+// same lines are written and the same error raised as one thread would.
+class ParallelPass {
+ public:
+  ParallelPass(std::string_view sample, unsigned workers) {
+    for (unsigned n = 0; n < workers; ++n) {
+      passes_.push_back(std::make_unique<BlockPass>(sample));
+    }
+    for (unsigned n = 0; n < kJobsPerWorker * workers; ++n) {
+      free_.push_back(std::make_unique<Job>());
+    }
+    for (unsigned n = 0; n < workers; ++n) {
+      threads_.emplace_back([this, n] { Work(*passes_[n]); });
+    }
+  }
+
+  // No thread outlives the pass, however it ends.
+  ~ParallelPass() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_workers_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+
+  void Run() {
+    std::uint64_t read = 0;  // blocks handed out, in file order
+    std::uint64_t written = 0;
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        // Write what is done, in order, before reading on.
+        wake_reader_.wait(
+            lock, [&] { return !free_.empty() || done_.contains(written); });
+        if (!done_.contains(written) && !free_.empty() && !at_end_) {
+          job = std::move(free_.back());
+          free_.pop_back();
+        }
+      }
+      if (job) {
+        if (!ReadInto(*job)) {
+          std::lock_guard lock(mutex_);
+          free_.push_back(std::move(job));
+          at_end_ = true;
+        } else {
+          job->number = read++;
+          {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(job));
+          }
+          wake_workers_.notify_one();
+        }
+        continue;
+      }
+      if (at_end_ && written == read) {
+        return;
+      }
+      WriteNext(written++);
+    }
+  }
+
+ private:
+  static constexpr unsigned kJobsPerWorker = 3;
+
+  struct Job {
+    std::uint64_t number = 0;
+    Text input;
+    Text output;
+    bool unchanged = false;  // the output is the input
+    bool failed = false;
+  };
+
+  // The next block into `job`; false at the end of the target. A block
+  // that is too long as read fails here, after the blocks before it.
+  bool ReadInto(Job& job) {
+    if (AtFileEnd(kInputFile)) {
+      return false;
+    }
+    std::string_view block;
+    try {
+      block = NextBlock();
+    } catch (const error::Error&) {
+      Drain();
+      throw;
+    }
+    job.input.assign(block);
+    platform::ConsumeInput(kInputFile, block.size());
+    return true;
+  }
+
+  // Everything handed out written, in order; raises what the first failing
+  // block raises.
+  void Drain() {
+    for (;;) {
+      std::uint64_t next;
+      {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && done_.empty() && busy_ == 0) {
+          return;
+        }
+        next = next_to_write_;
+      }
+      WriteNext(next);
+    }
+  }
+
+  void WriteNext(std::uint64_t number) {
+    std::unique_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_reader_.wait(lock, [&] { return done_.contains(number); });
+      auto found = done_.find(number);
+      job = std::move(found->second);
+      done_.erase(found);
+      next_to_write_ = number + 1;
+    }
+    if (job->failed) {
+      // Here rather than on the worker: what is written before the error
+      // must be exactly what one thread writes.
+      retry_.WriteLineByLine(job->input);
+    } else {
+      platform::Write(kOutputFile, job->unchanged ? job->input : job->output);
+    }
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(job));
+  }
+
+  void Work(BlockPass& pass) {
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_workers_.wait(lock,
+                           [&] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) {
+          return;
+        }
+        job = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++busy_;
+      }
+      job->failed = false;
+      try {
+        std::string_view rewritten = pass.Rewrite(job->input);
+        job->unchanged = rewritten.data() == job->input.data() &&
+                         rewritten.size() == job->input.size();
+        if (!job->unchanged) {
+          job->output.assign(rewritten);
+        }
+      } catch (const error::Error&) {
+        job->failed = true;
+      } catch (const std::bad_alloc&) {
+        job->failed = true;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+        const std::uint64_t number = job->number;
+        done_.emplace(number, std::move(job));
+      }
+      wake_reader_.notify_one();
+    }
+  }
+
+  std::vector<std::unique_ptr<BlockPass>> passes_;
+  BlockPass retry_{std::string_view()};
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_workers_, wake_reader_;
+  std::vector<std::unique_ptr<Job>> free_;
+  std::deque<std::unique_ptr<Job>> waiting_;
+  std::map<std::uint64_t, std::unique_ptr<Job>> done_;
+  std::uint64_t next_to_write_ = 0;
+  unsigned busy_ = 0;
+  bool stopping_ = false;
+  bool at_end_ = false;
+};
+
+int chosen_workers = -1;
+
+// Rewriting threads: one per core, a handful at most; none on one core,
+// where the reading thread is better off rewriting too.
+unsigned Workers() {
+  constexpr unsigned kMostWorkers = 4;
+  if (chosen_workers >= 0) {
+    return static_cast<unsigned>(chosen_workers);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
+}
+
+}  // namespace
+
+void RunLinePass() {
+  platform::OpenInput(kInputFile, TargetName);
+  platform::OpenOutput(kOutputFile, kTemporaryFileName);
+  // A target of one block is no work to share.
+  const std::string_view ahead =
+      platform::PeekInput(kInputFile, most_block + 1);
+  const std::string_view sample = ahead.substr(0, kLeastBlock);
+  BlockPass pass(sample);
+  const unsigned workers = Workers();
+  if (pass.WholeLines() && workers > 0 &&
+      (ahead.size() > most_block || chosen_workers > 0)) {
+    ParallelPass(sample, workers).Run();
+  } else {
+    SequentialPass(pass);
+  }
   platform::CloseAllFiles();
+}
+
+void SetRewritingThreads(int threads, std::size_t block_bytes) {
+  chosen_workers = threads;
+  most_block = block_bytes == 0
+                   ? kMostBlock
+                   : std::clamp(block_bytes, kLeastBlock, kMostBlock);
 }
 
 }  // namespace utility

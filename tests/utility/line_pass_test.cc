@@ -369,17 +369,40 @@ class PairSetMaker {
   std::vector<std::string> alphabet_;
 };
 
-std::optional<std::string> PassOutcome(
-    const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements) {
+// What the pass leaves: the rewritten text, or nothing when it raises 5;
+// and what OKIKAERU.$$$ then holds.
+struct Outcome {
+  std::optional<std::string> output;
+  std::string written;
+};
+
+Outcome PassOutcome(const std::string& file,
+                    const std::vector<std::string>& searches,
+                    const std::vector<std::string>& replacements, int threads,
+                    std::size_t block) {
+  test_support::InTempDir dir;
+  test_support::WriteFileBytes("TARGET", file);
+  platform::CloseAllFiles();  // as the trap does after a raise
+  ResetRunValues();
+  TargetName = "TARGET";
+  PairTable.SearchTexts = searches;
+  PairTable.ReplacementTexts = replacements;
+  LastPair = static_cast<int>(searches.size()) - 1;
+  SetRewritingThreads(threads, block);
+  Outcome outcome;
   try {
-    return RunPass(file, searches, replacements);
+    RunLinePass();
+    outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
+    SetRewritingThreads(-1, 0);
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
-    return std::nullopt;
+    platform::CloseAllFiles();
   }
+  SetRewritingThreads(-1, 0);
+  outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");
+  return outcome;
 }
 
 // Where two outcomes first part, for a message that stays readable when
@@ -467,12 +490,26 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
     }
     const auto expected =
         ReferenceOutcome(file, maker.searches, maker.replacements);
-    const auto got = PassOutcome(file, maker.searches, maker.replacements);
-    ASSERT_TRUE(got == expected)
-        << "round " << round << " of seed " << seed << ", "
-        << testing::PrintToString(maker.searches) << " -> "
-        << testing::PrintToString(maker.replacements) << ", "
-        << FirstDifference(got, expected);
+    // On the reading thread alone, and on three more, which must leave the
+    // same file behind after a failure too.
+    // Blocks as small as they may be, so that many are in flight at once.
+    const std::size_t block =
+        maker.Pick(0, 1) == 0 ? 0 : maker.Pick(32769, 70000);
+    const Outcome alone =
+        PassOutcome(file, maker.searches, maker.replacements, 0, block);
+    const Outcome threaded =
+        PassOutcome(file, maker.searches, maker.replacements, 3, block);
+    for (const Outcome* got : {&alone, &threaded}) {
+      ASSERT_TRUE(got->output == expected)
+          << "round " << round << " of seed " << seed << ", "
+          << (got == &alone ? "one thread, " : "three rewriting threads, ")
+          << testing::PrintToString(maker.searches) << " -> "
+          << testing::PrintToString(maker.replacements) << ", "
+          << FirstDifference(got->output, expected);
+    }
+    ASSERT_TRUE(threaded.written == alone.written)
+        << "round " << round << ": after a failure, "
+        << FirstDifference(threaded.written, alone.written);
   }
 }
 
