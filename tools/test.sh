@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything three times (plain, with ASan+UBSan, with TSan) and runs
-# every test.
+# Builds everything twice (plain, and with ASan+UBSan) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -11,6 +10,3 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
-cmake -S . -B build-tsan -DOKIKAERU_THREAD_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
-cmake --build build-tsan -j"$jobs"
-ctest --test-dir build-tsan --output-on-failure -j"$jobs"

@@ -45,10 +45,12 @@ std::string ReferenceReplaceAll(const std::string& text,
 }
 
 // The pass as its rules read; nothing when a text is over the limit as it
-// is read or after any pair.
+// is read or after any pair, and then `before` holds the lines written
+// before that one.
 std::optional<std::string> ReferenceOutcome(
     const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements) {
+    const std::vector<std::string>& replacements,
+    std::string* before = nullptr) {
   const std::size_t limit = shiftjis::kMaxTextLength;
   std::string input = file.substr(0, file.find('\x1A'));
   std::string output;
@@ -62,11 +64,17 @@ std::optional<std::string> ReferenceOutcome(
     }
     std::string text = input.substr(at, content_end - at);
     if (text.size() > limit) {
+      if (before != nullptr) {
+        *before = output;
+      }
       return std::nullopt;
     }
     for (std::size_t k = 0; k < searches.size(); ++k) {
       text = ReferenceReplaceAll(text, searches[k], replacements[k]);
       if (text.size() > limit) {
+        if (before != nullptr) {
+          *before = output;
+        }
         return std::nullopt;
       }
     }
@@ -74,6 +82,14 @@ std::optional<std::string> ReferenceOutcome(
     at = lf == std::string::npos ? input.size() : lf + 1;
   }
   return output;
+}
+
+std::string ReferenceWrittenBeforeFailure(
+    const std::string& file, const std::vector<std::string>& searches,
+    const std::vector<std::string>& replacements) {
+  std::string before;
+  ReferenceOutcome(file, searches, replacements, &before);
+  return before;
 }
 
 std::string ReferencePass(const std::string& file,
@@ -378,7 +394,7 @@ struct Outcome {
 
 Outcome PassOutcome(const std::string& file,
                     const std::vector<std::string>& searches,
-                    const std::vector<std::string>& replacements, int threads,
+                    const std::vector<std::string>& replacements,
                     std::size_t block) {
   test_support::InTempDir dir;
   test_support::WriteFileBytes("TARGET", file);
@@ -388,19 +404,19 @@ Outcome PassOutcome(const std::string& file,
   PairTable.SearchTexts = searches;
   PairTable.ReplacementTexts = replacements;
   LastPair = static_cast<int>(searches.size()) - 1;
-  SetRewritingThreads(threads, block);
+  SetLinePassBlockSize(block);
   Outcome outcome;
   try {
     RunLinePass();
     outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
-    SetRewritingThreads(-1, 0);
+    SetLinePassBlockSize(0);
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
     platform::CloseAllFiles();
   }
-  SetRewritingThreads(-1, 0);
+  SetLinePassBlockSize(0);
   outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");
   return outcome;
 }
@@ -490,26 +506,43 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
     }
     const auto expected =
         ReferenceOutcome(file, maker.searches, maker.replacements);
-    // On the reading thread alone, and on three more, which must leave the
-    // same file behind after a failure too.
-    // Blocks as small as they may be, so that many are in flight at once.
+    // Blocks of the usual size, and as small as they may be, so that lines
+    // near the limit and the lines around them meet block borders.
     const std::size_t block =
         maker.Pick(0, 1) == 0 ? 0 : maker.Pick(32769, 70000);
-    const Outcome alone =
-        PassOutcome(file, maker.searches, maker.replacements, 0, block);
-    const Outcome threaded =
-        PassOutcome(file, maker.searches, maker.replacements, 3, block);
-    for (const Outcome* got : {&alone, &threaded}) {
-      ASSERT_TRUE(got->output == expected)
-          << "round " << round << " of seed " << seed << ", "
-          << (got == &alone ? "one thread, " : "three rewriting threads, ")
-          << testing::PrintToString(maker.searches) << " -> "
-          << testing::PrintToString(maker.replacements) << ", "
-          << FirstDifference(got->output, expected);
+    const Outcome got =
+        PassOutcome(file, maker.searches, maker.replacements, block);
+    ASSERT_TRUE(got.output == expected)
+        << "round " << round << " of seed " << seed << ", block " << block
+        << ", " << testing::PrintToString(maker.searches) << " -> "
+        << testing::PrintToString(maker.replacements) << ", "
+        << FirstDifference(got.output, expected);
+    if (!expected) {
+      // Every line before the one that fails, as the lines are read.
+      ASSERT_TRUE(got.written == ReferenceWrittenBeforeFailure(
+                                     file, maker.searches, maker.replacements))
+          << "round " << round << ": after a failure, "
+          << FirstDifference(got.written,
+                             ReferenceWrittenBeforeFailure(file, maker.searches,
+                                                           maker.replacements));
     }
-    ASSERT_TRUE(threaded.written == alone.written)
-        << "round " << round << ": after a failure, "
-        << FirstDifference(threaded.written, alone.written);
+  }
+}
+
+// A line that becomes too long ends the pass with 5, and OKIKAERU.$$$
+// keeps every line before it, however its block was being rewritten.
+TEST(RunLinePass, KeepsTheLinesBeforeAFailure) {
+  const std::string file =
+      "first a\r\nsecond a\n" + std::string(32766, 'x') + "a\r\nlast a\r\n";
+  const std::vector<std::vector<std::string>> kPairSets[] = {
+      {{"a"}, {"bb"}},               // one pair
+      {{"a", "q"}, {"bb", "r"}},     // two in one reading
+      {{"a", "q\n"}, {"bb", "r"}}};  // line by line
+  for (const auto& pairs : kPairSets) {
+    SCOPED_TRACE(testing::PrintToString(pairs));
+    const Outcome outcome = PassOutcome(file, pairs[0], pairs[1], 0);
+    EXPECT_FALSE(outcome.output.has_value());
+    EXPECT_EQ(outcome.written, "first bb\r\nsecond bb\r\n");
   }
 }
 
