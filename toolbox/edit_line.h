@@ -22,7 +22,7 @@ inline constexpr std::string_view kKeyPgDn{"\x00\x51", 2};
 // Edits a field of `width` columns at the cursor, starting from `text` cut
 // or filled with blanks to the width, in cyan; ends on Return, Esc, Up,
 // Down, PgUp or PgDn, redraws the field in white, leaves the cursor hidden
-// at the field's start and returns the field without trailing blanks.
+// behind it and returns the field without trailing blanks.
 // `endKey` receives every key read and holds the ending key at the end.
 // Keys: Left, Right (by whole characters), Home, End (behind the last
 // non-blank), Ins (insert, the start, or overwrite), Del, BS; any key text
