@@ -128,8 +128,8 @@ std::optional<bool> answered;
 
 bool InstallHostInputMethod() {
   if (!answered) {
-    // With no option the remote only tells the state, and exits 0 only
-    // when an input method runs for the session.
+    // With no option the remote only tells the state. It aborts without a
+    // session bus; a bus that starts fcitx5 on demand starts it for this.
     answered = RunRemote(nullptr);
     if (*answered) {
       InstallDevice(kMsKanjiDeviceName, &device);
