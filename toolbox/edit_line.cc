@@ -87,8 +87,8 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
     if (c + 1 >= width) {
       c = s - 1;
     }
-    // Lead bytes as the PC-98 tells them; a character begun in the last
-    // column has no room for its second half.
+    // A character begun in the last column has no room for its second
+    // half. The test is wider than the lead bytes: 80h and FDh to FFh too.
     const auto last = static_cast<unsigned char>(ByteMid(f, s, 1)[0]);
     if (((last >= 0x80 && last <= 0x9F) || last >= 0xE0) && s == width) {
       f = Concat(ByteLeft(f, s - 1), " ");
