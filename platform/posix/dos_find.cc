@@ -167,6 +167,29 @@ struct HostEntry {
   std::string short_name;
 };
 
+// A host name in Shift JIS with one "_" for each character that has no
+// form there: a UTF-8 character is cut out whole, so that it is one stand-in
+// and not one per byte.
+std::string ShiftJisOrStandIns(std::string_view host) {
+  if (HostCodeset() != "UTF-8") {
+    return FromHost(host, "_");
+  }
+  std::string sjis;
+  for (std::size_t i = 0; i < host.size();) {
+    const auto lead = static_cast<unsigned char>(host[i]);
+    std::size_t length = lead < 0xC0   ? 1
+                         : lead < 0xE0 ? 2
+                         : lead < 0xF0 ? 3
+                                       : 4;
+    length = std::min(length, host.size() - i);
+    const std::string_view character = host.substr(i, length);
+    const std::string converted = FromHost(character, "_");
+    sjis += ToHost(converted) == character ? converted : "_";
+    i += length;
+  }
+  return sjis;
+}
+
 // A directory's entries but "." and "..", in its own order, with their 8.3
 // names; nothing when it cannot be read, with errno telling why.
 std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
@@ -186,6 +209,9 @@ std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
     // A name that does not come back the same has lost something on the
     // way (a character Shift JIS lacks, or a byte that was never text).
     long_name.exact = ToHost(long_name.sjis) == name;
+    if (!long_name.exact) {
+      long_name.sjis = ShiftJisOrStandIns(name);
+    }
     entries.push_back({std::string(name), {}});
     long_names.push_back(std::move(long_name));
   }
