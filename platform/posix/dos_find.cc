@@ -167,6 +167,24 @@ struct HostEntry {
   std::string short_name;
 };
 
+// The bytes of the UTF-8 character at `pos`; 1 for a byte that begins none.
+std::size_t Utf8Length(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 1;
+  if (pos + length > text.size()) {
+    return 1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
+      return 1;
+    }
+  }
+  return length;
+}
+
 // A host name in Shift JIS with one "_" for each character that has no
 // form there: a UTF-8 character is cut out whole, so that it is one stand-in
 // and not one per byte.
@@ -176,12 +194,7 @@ std::string ShiftJisOrStandIns(std::string_view host) {
   }
   std::string sjis;
   for (std::size_t i = 0; i < host.size();) {
-    const auto lead = static_cast<unsigned char>(host[i]);
-    std::size_t length = lead < 0xC0   ? 1
-                         : lead < 0xE0 ? 2
-                         : lead < 0xF0 ? 3
-                                       : 4;
-    length = std::min(length, host.size() - i);
+    const std::size_t length = Utf8Length(host, i);
     const std::string_view character = host.substr(i, length);
     const std::string converted = FromHost(character, "_");
     sjis += ToHost(converted) == character ? converted : "_";
