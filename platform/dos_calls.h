@@ -5,7 +5,8 @@
 // selects the service; addresses in the record (DS:DX and so on) point into
 // buffers registered with RealModeBuffer. A service that fails sets
 // kCarryFlag in `out.flags` and leaves the MS-DOS error code in `out.ax`;
-// one that succeeds clears it. Nothing here raises an error of the system.
+// one that succeeds clears it. An address that does not lie wholly inside
+// a registered buffer raises 5; nothing else raises an error of the system.
 //
 //   platform::DosRegisters regs, result;
 //   regs.ax = 0x3D00;  // open, read access
@@ -44,6 +45,16 @@ inline constexpr std::uint16_t kDosInvalidAccessCode = 12;
 inline constexpr std::uint16_t kDosInvalidData = 13;
 inline constexpr std::uint16_t kDosNoMoreFiles = 18;
 
+// Open 3Dh (AL = 0, read access; DS:DX the NUL-terminated name): an
+// installed character device of that name, else the file, as the file
+// services find names. AX = the handle. Fails with 2, 3, 4, 5 (a directory
+// too) or 12 (another access code).
+// Close 3Eh (BX the handle): fails with 6 for a handle not open.
+// IOCTL 44h, AL = 02h, read control data (BX the handle, CX the most bytes,
+// DS:DX the buffer): AX = the bytes read. Fails with 6 for a handle not
+// open, 1 for a file or a device without control data, or the device's own
+// code (13 for invalid data). Other subfunctions fail with 1.
+//
 // Interrupt 21h: `out` receives the registers as the service returns them
 // (those it does not set come back as `in` had them). An unknown service
 // fails with carry set and AX = 1.

@@ -77,25 +77,11 @@ void Succeed(DosRegisters& out) {
   out.flags &= static_cast<std::uint16_t>(~kCarryFlag);
 }
 
-// The services report a bad address as MS-DOS would report anything: with
-// the carry flag, never by raising.
-std::optional<std::span<std::uint8_t>> TransferArea() {
-  if (!State().transfer) {
-    return std::nullopt;
-  }
-  try {
-    return ResolveFarAddress(*State().transfer, kFindDataSize);
-  } catch (const error::Error&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> StringAt(FarAddress address) {
-  try {
-    return ResolveFarString(address);
-  } catch (const error::Error&) {
-    return std::nullopt;
-  }
+// The transfer area as the services write it; raises 5 when it has not
+// been set or does not lie wholly inside a registered buffer.
+std::span<std::uint8_t> TransferArea() {
+  error::CheckRange(State().transfer.has_value());
+  return ResolveFarAddress(*State().transfer, kFindDataSize);
 }
 
 void PutWord(std::span<std::uint8_t> bytes, std::size_t at,
@@ -377,13 +363,8 @@ std::size_t FileComponentStart(std::string_view sjis) {
 }
 
 void FindFirst(const DosRegisters& in, DosRegisters& out) {
-  const std::optional<std::span<std::uint8_t>> area = TransferArea();
-  const std::optional<std::string> given = StringAt({in.ds, in.dx});
-  if (!area || !given) {
-    Fail(out, kDosInvalidData);
-    return;
-  }
-  const std::string pattern = StripDrive(*given);
+  const std::span<std::uint8_t> area = TransferArea();
+  const std::string pattern = StripDrive(ResolveFarString({in.ds, in.dx}));
   const std::size_t start = FileComponentStart(pattern);
   const std::optional<std::string> dir =
       ResolveDirectory(std::string_view(pattern).substr(0, start));
@@ -446,24 +427,20 @@ void FindFirst(const DosRegisters& in, DosRegisters& out) {
   if (state.searches.size() > kKeptSearches) {
     state.searches.pop_front();
   }
-  WriteFindData(*area, state.searches.back(), 1);
+  WriteFindData(area, state.searches.back(), 1);
   Succeed(out);
 }
 
 void FindNext(DosRegisters& out) {
-  const std::optional<std::span<std::uint8_t>> area = TransferArea();
-  if (!area) {
-    Fail(out, kDosInvalidData);
-    return;
-  }
+  const std::span<std::uint8_t> area = TransferArea();
   // A record that no search of ours wrote, or one whose search has ended
   // or been dropped, has nothing more to give.
   FindState& state = State();
-  const std::uint32_t key = GetLong(*area, kStateKey);
-  const std::uint32_t next = GetLong(*area, kStateNext);
+  const std::uint32_t key = GetLong(area, kStateKey);
+  const std::uint32_t next = GetLong(area, kStateNext);
   auto search = std::find_if(state.searches.begin(), state.searches.end(),
                              [&](const Search& s) { return s.key == key; });
-  if ((*area)[kFindState] != kStateMarker || search == state.searches.end()) {
+  if (area[kFindState] != kStateMarker || search == state.searches.end()) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
@@ -472,7 +449,7 @@ void FindNext(DosRegisters& out) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
-  WriteFindData(*area, *search, next + 1);
+  WriteFindData(area, *search, next + 1);
   Succeed(out);
 }
 

@@ -18,8 +18,9 @@
 //
 // Failures (carry set, AX): 18 no matching entry or no more, 3 no such
 // directory, 2 a last component that names nothing ("SUB\", "A.B.C"),
-// 5 a directory that cannot be read, 13 a transfer area or pattern whose
-// address does not resolve into a registered buffer.
+// 5 a directory that cannot be read. A transfer area that was never set, or
+// a transfer area or pattern that does not lie wholly inside a registered
+// buffer, raises 5 as every address of DosInterrupt does.
 
 #include "platform/registers.h"
 

@@ -17,6 +17,7 @@
 #include "platform/dos_calls.h"
 #include "platform/find_data.h"
 #include "platform/registers.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 
@@ -439,7 +440,7 @@ TEST_F(DosFind, TwoRecordsSearchApart) {
   EXPECT_EQ(Sorted(from_second), Sorted({"X.DOC", "Y.DOC"}));
 }
 
-TEST(DosFindAddresses, BadRecordsAndAddressesFailWithCarry) {
+TEST(DosFindAddresses, AddressesOutsideBuffersRaise5) {
   test_support::InTempDir dir;
   Make({"A.TXT"});
   DosRegisters regs;
@@ -448,37 +449,27 @@ TEST(DosFindAddresses, BadRecordsAndAddressesFailWithCarry) {
   regs.ax = 0x1A00;
   regs.ds = 0x0001;
   DosInterrupt(regs, out);
+  EXPECT_EQ(out.flags & kCarryFlag, 0);
   regs = {};
   regs.ax = 0x4F00;
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
-  EXPECT_EQ(out.ax, kDosInvalidData);
+  EXPECT_RAISES(DosInterrupt(regs, out), 5);
 
-  // A record that no search wrote has nothing more to give.
+  // A pattern without its NUL inside its buffer.
   std::array<std::uint8_t, 43> area{};
+  std::vector<std::uint8_t> unended = {'*', '.', '*'};
   RealModeBuffer area_buffer(area);
+  RealModeBuffer unended_buffer(unended);
   regs = {};
   regs.ax = 0x1A00;
   Point(regs, area_buffer);
   DosInterrupt(regs, out);
   regs = {};
-  regs.ax = 0x4F00;
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
-  EXPECT_EQ(out.ax, kDosNoMoreFiles);
-
-  // A pattern without its NUL inside the buffer.
-  std::vector<std::uint8_t> unended = {'*', '.', '*'};
-  RealModeBuffer unended_buffer(unended);
-  regs = {};
   regs.ax = 0x4E00;
   regs.cx = 0x00FF;
   Point(regs, unended_buffer);
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
-  EXPECT_EQ(out.ax, kDosInvalidData);
+  EXPECT_RAISES(DosInterrupt(regs, out), 5);
 
-  // A transfer area too small for the find data.
+  // A transfer area too small for the find data is never written.
   std::array<std::uint8_t, 42> small{};
   std::vector<std::uint8_t> pattern = {'*', '.', '*', 0};
   RealModeBuffer small_buffer(small);
@@ -491,11 +482,24 @@ TEST(DosFindAddresses, BadRecordsAndAddressesFailWithCarry) {
   regs.ax = 0x4E00;
   regs.cx = 0x00FF;
   Point(regs, pattern_buffer);
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
-  EXPECT_EQ(out.ax, kDosInvalidData);
+  EXPECT_RAISES(DosInterrupt(regs, out), 5);
   EXPECT_TRUE(std::all_of(small.begin(), small.end(),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(DosFindAddresses, RecordNoSearchWroteHasNoMore) {
+  std::array<std::uint8_t, 43> area{};
+  RealModeBuffer area_buffer(area);
+  DosRegisters regs;
+  DosRegisters out;
+  regs.ax = 0x1A00;
+  Point(regs, area_buffer);
+  DosInterrupt(regs, out);
+  regs = {};
+  regs.ax = 0x4F00;
+  DosInterrupt(regs, out);
+  EXPECT_NE(out.flags & kCarryFlag, 0);
+  EXPECT_EQ(out.ax, kDosNoMoreFiles);
 }
 
 }  // namespace
