@@ -40,7 +40,7 @@ std::optional<GlyphTable> ReadHexFont(const std::string& path);
 // The font sources in the order they are asked. Empty paths are skipped.
 struct FontFiles {
   std::string kanji = "/usr/share/fonts/X11/misc/shnmk16.pcf.gz";
-  std::string one_byte = "/usr/share/fonts/X11/misc/shnm8x16a.pcf.gz";
+  std::string one_byte = "/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz";
   std::vector<std::string> unicode = {"/usr/share/unifont/unifont_jp.hex",
                                       "/usr/share/unifont/unifont.hex"};
 };
