@@ -32,9 +32,9 @@ BdfGlyphs ReadFontThroughBdf(const std::string& pcf_path) {
         std::string hex;
         in >> hex;
         // A row of hex digits, left-aligned: widen to 32 bits from the left.
-        std::uint32_t bits = static_cast<std::uint32_t>(
-                                 std::stoul(hex, nullptr, 16))
-                             << (32 - 4 * hex.size());
+        std::uint32_t bits =
+            static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16))
+            << (32 - 4 * hex.size());
         bits >>= x_offset;
         if (top + y >= 0 && top + y < 16) {
           cell[top + y] = static_cast<std::uint16_t>(bits >> 16);

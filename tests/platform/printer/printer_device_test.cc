@@ -42,9 +42,7 @@ class ScopedSetting {
 
 class PrinterDeviceTest : public testing::Test {
  protected:
-  ~PrinterDeviceTest() override {
-    platform::PrinterInterface::Detach();
-  }
+  ~PrinterDeviceTest() override { platform::PrinterInterface::Detach(); }
   test_support::TempDir dir_;
   ScopedSetting no_wait_{"OKIKAERU_PRINTER_TIMEOUT", "0"};
 };
@@ -53,7 +51,10 @@ TEST_F(PrinterDeviceTest, BytesGoToTheFileTheSettingNamesAndPagesAppend) {
   const std::string path = dir_.File("printer out.prn");
   ScopedSetting printer("OKIKAERU_PRINTER", path.c_str());
   platform::posix::InstallPrinter();
-  const std::string first("\x1B" "c1\r\n\x00\x82\xA0", 8);
+  const std::string first(
+      "\x1B"
+      "c1\r\n\x00\x82\xA0",
+      8);
   toolbox::SendToPrinter(first);
   EXPECT_EQ(test_support::ReadFileBytes(path), first);
   toolbox::SendToPrinter("second");
