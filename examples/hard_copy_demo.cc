@@ -4,11 +4,11 @@
 //
 //   hard_copy_demo [DIR]
 //
-// Writes into DIR (the current directory by default) hardcopy.prn, the bytes
-// the printer received (full-size page, then half-size page), and
-// hardcopy.png and hardcopy-half.png, the pages as printed, turned upright.
-// With OKIKAERU_PRINTER set, the pages go to that printer instead and no
-// picture is made.
+// Writes into DIR (the current directory by default; made if missing)
+// hardcopy.prn, the bytes the printer received (full-size page, then half-size
+// page), and hardcopy.png and hardcopy-half.png, the pages as printed, turned
+// upright. With OKIKAERU_PRINTER set, the pages go to that printer instead and
+// no picture is made.
 
 #include <iconv.h>
 
@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
   const std::string stream_path = (dir / "hardcopy.prn").string();
   const bool own_printer = std::getenv("OKIKAERU_PRINTER") == nullptr;
   if (own_printer) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     std::filesystem::remove(stream_path);
     setenv("OKIKAERU_PRINTER", stream_path.c_str(), 1);
   }
