@@ -12,8 +12,9 @@
 
 namespace platform::posix {
 
-// Bytes go to `path`, appended. The path is opened at the first status read
-// and again after it was lost; while it cannot be opened or takes nothing,
+// Bytes go to `path`, appended; a file is made when missing, a path under
+// /dev/ never is. The path is opened at the first status read and again after
+// it was lost; while it cannot be opened or takes nothing,
 // the printer is not ready. A failed write raises its error number (61 for a
 // full disk, 57 for a device fault).
 class PrinterDevice : public PrinterSink {

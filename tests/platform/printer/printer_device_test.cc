@@ -76,6 +76,18 @@ TEST_F(PrinterDeviceTest, APrinterThatCannotBeOpenedStaysNotReady) {
   EXPECT_FALSE(test_support::FileExists(path));
 }
 
+TEST_F(PrinterDeviceTest, AMissingDeviceIsNeverMadeAsAFile) {
+  const std::string path = "/dev/okikaeru-no-such-printer";
+  ASSERT_FALSE(std::filesystem::exists(path));
+  ScopedSetting printer("OKIKAERU_PRINTER", path.c_str());
+  platform::posix::InstallPrinter();
+  EXPECT_RAISES(toolbox::SendToPrinter("A"), 68);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  if (std::filesystem::is_regular_file(path)) {
+    std::filesystem::remove(path);  // what the fault made
+  }
+}
+
 TEST_F(PrinterDeviceTest, AFailedWriteRaisesItsNumber) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
