@@ -35,11 +35,13 @@ void PrinterDevice::Close() {
 bool PrinterDevice::Ready() {
   if (fd_ < 0) {
     // Non-blocking, so that a FIFO without a reader is a printer switched
-    // off rather than a hang.
-    fd_ =
-        open(path_.c_str(),
-             O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-             0666);
+    // off rather than a hang. A device that is not there (a USB printer
+    // unplugged) must not come back as a plain file made in its place.
+    const bool device = path_.rfind("/dev/", 0) == 0;
+    fd_ = open(path_.c_str(),
+               O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                   (device ? 0 : O_CREAT),
+               0666);
     if (fd_ < 0) {
       poll(nullptr, 0, kStatusWaitMilliseconds);
       return false;
