@@ -2,8 +2,10 @@
 // drawing on two graphics planes, prints its hard copy in both sizes and
 // renders the pages as pictures.
 //
-//   hard_copy_demo [DIR]
+//   hard_copy_demo [--terminal] [DIR]
 //
+// With --terminal the screen is shown on this terminal first, and printed
+// when a key is pressed.
 // Writes into DIR (the current directory by default; made if missing)
 // hardcopy.prn, the bytes the printer received (full-size page, then half-size
 // page), and hardcopy.png and hardcopy-half.png, the pages as printed, turned
@@ -19,13 +21,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "error/error.h"
 #include "platform/console.h"
 #include "platform/graphics_planes.h"
 #include "platform/model_console.h"
 #include "platform/posix/bitmap_font.h"
+#include "platform/posix/host_console.h"
 #include "platform/posix/printer_device.h"
 #include "toolbox/print_screen_image.h"
 #include "tools/hard_copy_page.h"
@@ -127,7 +132,15 @@ std::string ReadAll(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  const std::filesystem::path dir = argc > 1 ? argv[1] : ".";
+  bool on_terminal = false;
+  std::filesystem::path dir = ".";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--terminal") {
+      on_terminal = true;
+    } else {
+      dir = argv[i];
+    }
+  }
   const std::string stream_path = (dir / "hardcopy.prn").string();
   const bool own_printer = std::getenv("OKIKAERU_PRINTER") == nullptr;
   if (own_printer) {
@@ -137,8 +150,18 @@ int main(int argc, char** argv) {
     setenv("OKIKAERU_PRINTER", stream_path.c_str(), 1);
   }
 
-  PageConsole console;
-  platform::InstallConsole(&console);
+  PageConsole page_console;
+  std::unique_ptr<platform::ConsoleDevice> terminal;
+  try {
+    if (on_terminal) {
+      terminal = platform::posix::OpenHostConsole();
+    }
+  } catch (const error::Error& failure) {
+    std::cerr << "hard_copy_demo: no terminal, error " << failure.number()
+              << "\n";
+    return 1;
+  }
+  platform::InstallConsole(terminal ? terminal.get() : &page_console);
   platform::posix::SystemFont font;
   if (!font.HasShinonome()) {
     std::cerr << "hard_copy_demo: the Shinonome fonts are missing; install "
@@ -149,12 +172,22 @@ int main(int argc, char** argv) {
 
   FillScreen();
   DrawPlanes();
+  if (terminal) {
+    terminal->Flush();
+    while (platform::PollKey().empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   try {
     std::int16_t planes = 3;
     const std::int16_t full = 0, half = 1;
     toolbox::PrintScreenImage(planes, full);
     toolbox::PrintScreenImage(planes, half);
+    platform::InstallConsole(&page_console);
+    terminal.reset();  // the terminal as it was, before anything is said
   } catch (const error::Error& failure) {
+    platform::InstallConsole(&page_console);
+    terminal.reset();
     std::cerr << "hard_copy_demo: printing failed, error " << failure.number()
               << "\n";
     return 1;
