@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <iconv.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,28 +9,11 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/posix/read_inflated.h"
+
 namespace platform::posix {
 
 namespace {
-
-// The whole of a file, inflated when it is gzip-compressed.
-std::optional<std::string> ReadInflated(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[65536];
-  int got;
-  while ((got = gzread(file, buffer, sizeof buffer)) > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  gzclose(file);
-  if (got < 0) {
-    return std::nullopt;
-  }
-  return bytes;
-}
 
 // PCF table types.
 constexpr std::uint32_t kPcfMetrics = 1 << 2;
