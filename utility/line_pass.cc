@@ -377,6 +377,76 @@ void ForEachText(std::string_view block, Each&& each) {
   }
 }
 
+// Bytes written by address, with room made once for the most a rewriting
+// can write: a text is mostly short pieces between occurrences.
+class Bytes {
+ public:
+  char* Reserve(std::size_t size) {
+    if (size > capacity_) {
+      capacity_ = std::max(size, capacity_ * 2);
+      data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+    return data_.get();
+  }
+  void SetSize(std::size_t size) { size_ = size; }
+  std::string_view View() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+// `block` with every line ended by CR LF, as ForEachText reads its texts:
+// a CR goes before every LF that has none, and a CR LF after a last line
+// that has no line end. Sixteen bytes at a time where none is missing, as
+// in nearly every run of a file of CR LF or LF lines.
+void EndLinesWithCrLf(std::string_view block, Bytes& into) {
+  // At most one CR per LF, and a CR LF at the end.
+  char* const begin = into.Reserve(2 * block.size() + 2);
+  char* write = begin;
+  const char* data = block.data();
+  const std::size_t size = block.size();
+  std::size_t at = 0;
+  auto one = [&](std::size_t i) {
+    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) {
+      *write++ = '\r';
+    }
+    *write++ = data[i];
+  };
+  if (size > 0) {
+    one(at++);
+  }
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    const int missing = _mm_movemask_epi8(_mm_andnot_si128(
+        _mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (missing == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
+      write += 16;
+      continue;
+    }
+    for (std::size_t i = at; i < at + 16; ++i) {
+      one(i);
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    one(at);
+  }
+  if (size > 0 && data[size - 1] != '\n') {
+    *write++ = '\r';
+    *write++ = '\n';
+  }
+  into.SetSize(static_cast<std::size_t>(write - begin));
+}
+
 // The pairs as the pass applies them.
 class Pairs {
  public:
@@ -563,30 +633,10 @@ class Pairs {
 
   enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
 
-  // Bytes written by address, with room made once for the most a stage can
-  // write: a text is mostly short pieces between occurrences.
-  class Buffer {
-   public:
-    char* Reserve(std::size_t size) {
-      if (size > capacity_) {
-        capacity_ = std::max(size, capacity_ * 2);
-        data_ = std::make_unique_for_overwrite<char[]>(capacity_);
-      }
-      return data_.get();
-    }
-    void SetSize(std::size_t size) { size_ = size; }
-    std::string_view View() const { return {data_.get(), size_}; }
-
-   private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
-  };
-
   // `text` through the stage's pairs in one reading, into `out`; measures
   // the text as it reads it when `longest` is kUnmeasured.
   AtOnce RewriteAtOnce(Stage& stage, std::string_view text,
-                       std::size_t& longest, Buffer& out) {
+                       std::size_t& longest, Bytes& out) {
     PairScan& scan = *stage.scan;
     const bool measure = longest == kUnmeasured;
     const std::size_t count = scan.Find(text, measure ? &longest : nullptr);
@@ -623,7 +673,7 @@ class Pairs {
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
   std::vector<Stage> stages_;
-  std::array<Buffer, 2> at_once_;
+  std::array<Bytes, 2> at_once_;
 };
 
 }  // namespace
@@ -658,14 +708,9 @@ class BlockPass {
       // Some line ends otherwise: the block is made of CR LF lines first,
       // and so are the blocks after it, which are likely to be alike.
       crlf_so_far_ = false;
-      std::size_t longest = 0;
-      whole_.clear();
-      ForEachText(block, [&](std::string_view text) {
-        longest = std::max(longest, text.size());
-        whole_.append(text);
-        whole_.append("\r\n");
-      });
-      rewritten = pairs_.RewriteBlock(whole_, longest, buffers_);
+      EndLinesWithCrLf(block, whole_);
+      rewritten =
+          pairs_.RewriteBlock(whole_.View(), Pairs::kUnmeasured, buffers_);
     }
     return *rewritten;
   }
@@ -683,7 +728,7 @@ class BlockPass {
  private:
   Pairs pairs_;
   std::array<Text, 2> buffers_;
-  Text whole_;  // a block with every line ended by CR LF
+  Bytes whole_;  // a block with every line ended by CR LF
   bool crlf_so_far_ = true;
 };
 
