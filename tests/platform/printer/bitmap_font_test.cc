@@ -11,6 +11,7 @@
 #include "platform/screen_model.h"
 #include "tests/support/bdf_font.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/posix/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -144,6 +145,30 @@ TEST(ReadHexFont, ReadsNarrowAndWideGlyphsAndSkipsWhatIsNoGlyph) {
   EXPECT_FALSE(platform::posix::ReadHexFont(dir.File("missing.hex")));
   EXPECT_FALSE(platform::posix::ReadPcfFont(path, 8)) << "not a PCF file";
   EXPECT_FALSE(platform::posix::ReadPcfFont(dir.File("missing.pcf"), 8));
+}
+
+TEST(ReadPcfFont, ACutFileGivesNoFontOrFewerGlyphsNeverACrash) {
+  const test_support::ProgramResult inflated = test_support::RunProgram(
+      {"/usr/bin/gzip", "-dc", test_support::kShinonomeOneByte}, "", "/");
+  ASSERT_EQ(inflated.status, 0);
+  const std::string& whole = inflated.output;
+  test_support::TempDir dir;
+  const std::string path = dir.File("cut.pcf");
+  test_support::WriteFileBytes(path, whole);
+  std::optional<platform::posix::GlyphTable> full =
+      platform::posix::ReadPcfFont(path, 8);
+  ASSERT_TRUE(full);
+  for (std::size_t length :
+       {std::size_t{0}, std::size_t{4}, std::size_t{40}, std::size_t{300},
+        whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(length);
+    test_support::WriteFileBytes(path, whole.substr(0, length));
+    std::optional<platform::posix::GlyphTable> cut =
+        platform::posix::ReadPcfFont(path, 8);
+    if (cut) {
+      EXPECT_LE(cut->size(), full->size());
+    }
+  }
 }
 
 TEST(VideoBios, FontReadFillsTheBufferOrLeavesItForAnUnknownCode) {
