@@ -66,7 +66,7 @@ deb=$(ls "$build"/okikaeru_"$version"_*.deb)
   "Package: okikaeru Version: $version " ] || fail "bad control fields in $deb"
 
 # One package check at a time on this machine; dpkg has its own lock.
-exec 9>/tmp/okikaeru-check-package.lock
+exec 9>"${TMPDIR:-/tmp}/okikaeru-check-package.lock"
 flock 9
 dpkg -i "$deb" >/dev/null
 installed=1

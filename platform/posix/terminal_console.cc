@@ -158,16 +158,13 @@ int SgrColor(int color) {
   return (color & 1) << 2 | (color & 2) | (color >> 2);
 }
 
-// The first line (or column) of the model hidden behind a window of `shown`
-// lines: the old one while the cursor stays in view, else moved so that it
-// is. Rows move by as little as keeps the cursor in view, so a dialogue at
-// the bottom stays at the bottom; columns by half a window, so typing along
-// a line does not redraw at every key.
-int FollowCursor(int hidden, int cursor, int shown, int total) {
+// How many of the model's `total` rows (or columns) lie hidden before a
+// window of `shown`: `hidden` as it was while the cursor stays in view, else
+// moved by `step` beyond what brings the cursor into view.
+int FollowCursor(int hidden, int cursor, int shown, int total, int step) {
   if (shown >= total) {
     return 0;
   }
-  int step = total == kColumns ? shown / 2 : 1;
   if (cursor <= hidden) {
     hidden = cursor - step;
   } else if (cursor > hidden + shown) {
@@ -361,8 +358,12 @@ void TerminalConsole::Render() {
     rows = size.ws_row;
     columns = size.ws_col;
   }
-  int top = FollowCursor(top_, model_.cursor_row(), rows, kRows);
-  int left = FollowCursor(left_, model_.cursor_column(), columns, kColumns);
+  // Rows move by one, so a dialogue at the bottom stays at the bottom;
+  // columns by half a window, so typing along a line does not redraw the
+  // whole window at every key.
+  int top = FollowCursor(top_, model_.cursor_row(), rows, kRows, 1);
+  int left = FollowCursor(left_, model_.cursor_column(), columns, kColumns,
+                          std::max(1, columns / 2));
   bool full = saved.redraw || rows != rows_ || columns != columns_ ||
               top != top_ || left != left_;
   saved.redraw = 0;

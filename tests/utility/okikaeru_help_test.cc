@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +54,17 @@ TEST_F(Okikaeru, VersionIsTheProjectsOwn) {
   auto result = Run({"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "okikaeru " OKIKAERU_VERSION "\n");
+}
+
+TEST_F(Okikaeru, AnswerThatCannotBeWrittenIsAFailure) {
+  for (const char* word : {"--help", "--version"}) {
+    SCOPED_TRACE(word);
+    std::string command = std::string("'") + OKIKAERU_PATH + "' " + word +
+                          " >/dev/full 2>/dev/null; echo $? > '" +
+                          Path("status") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Get("status"), "1\n");
+  }
 }
 
 TEST_F(Okikaeru, HelpWordsElsewhereAreOrdinaryWords) {
