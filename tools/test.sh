@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything twice (plain, and with ASan+UBSan) and runs every test;
-# then builds everything with Debian's own build flags as errors, and checks
+# Builds everything three times (plain, with ASan+UBSan, with TSan) and runs
+# every test; then builds everything with Debian's own build flags as errors, and checks
 # the install, a program built against it and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +12,9 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+cmake -S . -B build-tsan -DOKIKAERU_THREAD_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$jobs"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 # The flags a Debian package build uses (fortified, hardened, -O2).
 CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) \

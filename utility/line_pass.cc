@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -767,19 +773,228 @@ void SequentialPass(BlockPass& pass) {
   }
 }
 
+// Blocks rewritten on several threads, read and written in order by this
+// one. A block that fails is done again here, line by line, so that the
+// same lines are written and the same error raised as one thread would.
+class ParallelPass {
+ public:
+  ParallelPass(std::string_view sample, unsigned workers) {
+    for (unsigned n = 0; n < workers; ++n) {
+      passes_.push_back(std::make_unique<BlockPass>(sample));
+    }
+    for (unsigned n = 0; n < kJobsPerWorker * workers; ++n) {
+      free_.push_back(std::make_unique<Job>());
+    }
+    for (unsigned n = 0; n < workers; ++n) {
+      threads_.emplace_back([this, n] { Work(*passes_[n]); });
+    }
+  }
+
+  // No thread outlives the pass, however it ends.
+  ~ParallelPass() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_workers_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+
+  void Run() {
+    std::uint64_t read = 0;  // blocks handed out, in file order
+    std::uint64_t written = 0;
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        // Write what is done, in order, before reading on.
+        wake_reader_.wait(
+            lock, [&] { return !free_.empty() || done_.contains(written); });
+        if (!done_.contains(written) && !free_.empty() && !at_end_) {
+          job = std::move(free_.back());
+          free_.pop_back();
+        }
+      }
+      if (job) {
+        if (!ReadInto(*job)) {
+          std::lock_guard lock(mutex_);
+          free_.push_back(std::move(job));
+          at_end_ = true;
+        } else {
+          job->number = read++;
+          {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(job));
+          }
+          wake_workers_.notify_one();
+        }
+        continue;
+      }
+      if (at_end_ && written == read) {
+        return;
+      }
+      WriteNext(written++);
+    }
+  }
+
+ private:
+  // Enough to keep every worker busy while the reader writes and reads.
+  static constexpr unsigned kJobsPerWorker = 2;
+
+  struct Job {
+    std::uint64_t number = 0;
+    Text input;
+    Text output;
+    bool unchanged = false;  // the output is the input
+    bool failed = false;
+  };
+
+  // The next block into `job`; false at the end of the target. A block
+  // that is too long as read fails here, after the blocks before it.
+  bool ReadInto(Job& job) {
+    if (AtFileEnd(kInputFile)) {
+      return false;
+    }
+    std::string_view block;
+    try {
+      block = NextBlock();
+    } catch (const error::Error&) {
+      Drain();
+      throw;
+    }
+    job.input.assign(block);
+    platform::ConsumeInput(kInputFile, block.size());
+    return true;
+  }
+
+  // Everything handed out written, in order; raises what the first failing
+  // block raises.
+  void Drain() {
+    for (;;) {
+      std::uint64_t next;
+      {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && done_.empty() && busy_ == 0) {
+          return;
+        }
+        next = next_to_write_;
+      }
+      WriteNext(next);
+    }
+  }
+
+  void WriteNext(std::uint64_t number) {
+    std::unique_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_reader_.wait(lock, [&] { return done_.contains(number); });
+      auto found = done_.find(number);
+      job = std::move(found->second);
+      done_.erase(found);
+      next_to_write_ = number + 1;
+    }
+    if (job->failed) {
+      // Here rather than on the worker: what is written before the error
+      // must be exactly what one thread writes.
+      retry_.WriteLineByLine(job->input);
+    } else {
+      platform::Write(kOutputFile, job->unchanged ? job->input : job->output);
+    }
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(job));
+  }
+
+  void Work(BlockPass& pass) {
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_workers_.wait(lock,
+                           [&] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) {
+          return;
+        }
+        job = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++busy_;
+      }
+      job->failed = false;
+      try {
+        std::string_view rewritten = pass.Rewrite(job->input);
+        job->unchanged = rewritten.data() == job->input.data() &&
+                         rewritten.size() == job->input.size();
+        if (!job->unchanged) {
+          job->output.assign(rewritten);
+        }
+      } catch (const error::Error&) {
+        job->failed = true;
+      } catch (const std::bad_alloc&) {
+        job->failed = true;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+        const std::uint64_t number = job->number;
+        done_.emplace(number, std::move(job));
+      }
+      wake_reader_.notify_one();
+    }
+  }
+
+  std::vector<std::unique_ptr<BlockPass>> passes_;
+  BlockPass retry_{std::string_view()};
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_workers_, wake_reader_;
+  std::vector<std::unique_ptr<Job>> free_;
+  std::deque<std::unique_ptr<Job>> waiting_;
+  std::map<std::uint64_t, std::unique_ptr<Job>> done_;
+  std::uint64_t next_to_write_ = 0;
+  unsigned busy_ = 0;
+  bool stopping_ = false;
+  bool at_end_ = false;
+};
+
+int chosen_workers = -1;
+
+// Rewriting threads: one per core, a handful at most; none on one core,
+// where the reading thread is better off rewriting too.
+unsigned Workers() {
+  constexpr unsigned kMostWorkers = 4;
+  if (chosen_workers >= 0) {
+    return static_cast<unsigned>(chosen_workers);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
+}
+
 }  // namespace
 
 void RunLinePass() {
   platform::OpenInput(kInputFile, TargetName);
   platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  BlockPass pass(platform::PeekInput(kInputFile, kLeastBlock));
-  SequentialPass(pass);
+  // A target of one block is no work to share.
+  const std::string_view ahead =
+      platform::PeekInput(kInputFile, most_block + 1);
+  const std::string_view sample = ahead.substr(0, kLeastBlock);
+  BlockPass pass(sample);
+  const unsigned workers = Workers();
+  if (pass.WholeLines() && workers > 0 &&
+      (ahead.size() > most_block || chosen_workers > 0)) {
+    ParallelPass(sample, workers).Run();
+  } else {
+    SequentialPass(pass);
+  }
   platform::CloseAllFiles();
 }
 
-void SetLinePassBlockSize(std::size_t bytes) {
-  most_block =
-      bytes == 0 ? kMostBlock : std::clamp(bytes, kLeastBlock, kMostBlock);
+void SetRewritingThreads(int threads, std::size_t block_bytes) {
+  chosen_workers = threads;
+  most_block = block_bytes == 0
+                   ? kMostBlock
+                   : std::clamp(block_bytes, kLeastBlock, kMostBlock);
 }
 
 }  // namespace utility

@@ -394,7 +394,7 @@ struct Outcome {
 
 Outcome PassOutcome(const std::string& file,
                     const std::vector<std::string>& searches,
-                    const std::vector<std::string>& replacements,
+                    const std::vector<std::string>& replacements, int threads,
                     std::size_t block) {
   test_support::InTempDir dir;
   test_support::WriteFileBytes("TARGET", file);
@@ -404,19 +404,19 @@ Outcome PassOutcome(const std::string& file,
   PairTable.SearchTexts = searches;
   PairTable.ReplacementTexts = replacements;
   LastPair = static_cast<int>(searches.size()) - 1;
-  SetLinePassBlockSize(block);
+  SetRewritingThreads(threads, block);
   Outcome outcome;
   try {
     RunLinePass();
     outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
-    SetLinePassBlockSize(0);
+    SetRewritingThreads(-1);
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
     platform::CloseAllFiles();
   }
-  SetLinePassBlockSize(0);
+  SetRewritingThreads(-1);
   outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");
   return outcome;
 }
@@ -507,24 +507,28 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
     const auto expected =
         ReferenceOutcome(file, maker.searches, maker.replacements);
     // Blocks of the usual size, and as small as they may be, so that lines
-    // near the limit and the lines around them meet block borders.
+    // near the limit and the lines around them meet block borders and many
+    // blocks are in flight; on the reading thread alone, and on three more.
     const std::size_t block =
         maker.Pick(0, 1) == 0 ? 0 : maker.Pick(32769, 70000);
-    const Outcome got =
-        PassOutcome(file, maker.searches, maker.replacements, block);
-    ASSERT_TRUE(got.output == expected)
-        << "round " << round << " of seed " << seed << ", block " << block
-        << ", " << testing::PrintToString(maker.searches) << " -> "
-        << testing::PrintToString(maker.replacements) << ", "
-        << FirstDifference(got.output, expected);
-    if (!expected) {
-      // Every line before the one that fails, as the lines are read.
-      ASSERT_TRUE(got.written == ReferenceWrittenBeforeFailure(
-                                     file, maker.searches, maker.replacements))
-          << "round " << round << ": after a failure, "
-          << FirstDifference(got.written,
-                             ReferenceWrittenBeforeFailure(file, maker.searches,
-                                                           maker.replacements));
+    for (int threads : {0, 3}) {
+      const Outcome got =
+          PassOutcome(file, maker.searches, maker.replacements, threads, block);
+      ASSERT_TRUE(got.output == expected)
+          << "round " << round << " of seed " << seed << ", block " << block
+          << ", " << threads << " rewriting threads, "
+          << testing::PrintToString(maker.searches) << " -> "
+          << testing::PrintToString(maker.replacements) << ", "
+          << FirstDifference(got.output, expected);
+      if (!expected) {
+        // Every line before the one that fails, as the lines are read.
+        const std::string before = ReferenceWrittenBeforeFailure(
+            file, maker.searches, maker.replacements);
+        ASSERT_TRUE(got.written == before)
+            << "round " << round << ", " << threads
+            << " rewriting threads: after a failure, "
+            << FirstDifference(got.written, before);
+      }
     }
   }
 }
@@ -540,9 +544,11 @@ TEST(RunLinePass, KeepsTheLinesBeforeAFailure) {
       {{"a", "q\n"}, {"bb", "r"}}};  // line by line
   for (const auto& pairs : kPairSets) {
     SCOPED_TRACE(testing::PrintToString(pairs));
-    const Outcome outcome = PassOutcome(file, pairs[0], pairs[1], 0);
-    EXPECT_FALSE(outcome.output.has_value());
-    EXPECT_EQ(outcome.written, "first bb\r\nsecond bb\r\n");
+    for (int threads : {0, 3}) {
+      const Outcome outcome = PassOutcome(file, pairs[0], pairs[1], threads, 0);
+      EXPECT_FALSE(outcome.output.has_value());
+      EXPECT_EQ(outcome.written, "first bb\r\nsecond bb\r\n") << threads;
+    }
   }
 }
 
