@@ -24,6 +24,7 @@
 
 #include "error/error.h"
 #include "platform/file_services.h"
+#include "platform/processors.h"
 #include "utility/fields.h"
 #include "utility/line_meter.h"
 #include "utility/pair_scan.h"
@@ -1003,7 +1004,7 @@ unsigned Workers() {
   if (chosen_workers >= 0) {
     return static_cast<unsigned>(chosen_workers);
   }
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = platform::UsableProcessors();
   return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
 }
 
