@@ -415,8 +415,9 @@ class Bytes {
 // that has no line end. Sixteen bytes at a time where none is missing, as
 // in nearly every run of a file of CR LF or LF lines.
 void EndLinesWithCrLf(std::string_view block, Bytes& into) {
-  // At most one CR per LF, and a CR LF at the end.
-  char* const begin = into.Reserve(2 * block.size() + 2);
+  // At most one CR per LF, and a CR LF at the end; stores of sixteen bytes
+  // may reach past what is kept.
+  char* const begin = into.Reserve(2 * block.size() + 32);
   char* write = begin;
   const char* data = block.data();
   const std::size_t size = block.size();
@@ -440,14 +441,30 @@ void EndLinesWithCrLf(std::string_view block, Bytes& into) {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
     const int missing = _mm_movemask_epi8(_mm_andnot_si128(
         _mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (missing == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
-      write += 16;
-      continue;
+    // The run as it is, with a CR before each LF that lacks one: pieces of
+    // at most sixteen bytes, stored sixteen at a time where they can be
+    // read so, each over-written by the next.
+    auto piece = [&](std::size_t from, std::size_t to) {
+      if (from + 16 <= size) {
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(write),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)));
+      } else {
+        std::memcpy(write, data + from, to - from);
+      }
+      write += to - from;
+    };
+    unsigned rest = static_cast<unsigned>(missing);
+    std::size_t from = at;
+    while (rest != 0) {
+      const std::size_t lf_at =
+          at + static_cast<std::size_t>(std::countr_zero(rest));
+      piece(from, lf_at);
+      *write++ = '\r';
+      from = lf_at;
+      rest &= rest - 1;
     }
-    for (std::size_t i = at; i < at + 16; ++i) {
-      one(i);
-    }
+    piece(from, at + 16);
   }
 #endif
   for (; at < size; ++at) {
