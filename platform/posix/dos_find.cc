@@ -222,21 +222,6 @@ std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
   return entries;
 }
 
-// Splits at backslashes and slashes that stand as characters of their own.
-std::vector<std::string> SplitComponents(std::string_view sjis) {
-  std::vector<std::string> components(1);
-  for (std::size_t i = 0; i < sjis.size();) {
-    const std::size_t length = shiftjis::CharLength(sjis, i);
-    if (length == 1 && (sjis[i] == '\\' || sjis[i] == '/')) {
-      components.emplace_back();
-    } else {
-      components.back().append(sjis, i, length);
-    }
-    i += length;
-  }
-  return components;
-}
-
 // The host directory a pattern's directory part names: each component by
 // its Linux name (case-blind) or else by its 8.3 alias; nothing when one
 // names no directory.

@@ -47,7 +47,8 @@ std::string FoldHost(std::string_view host, bool host_is_shift_jis) {
   return folded;
 }
 
-// Splits at backslashes and slashes that stand as characters of their own:
+}  // namespace
+
 // 0x5C is also the second byte of many double-byte characters.
 std::vector<std::string> SplitComponents(std::string_view sjis) {
   std::vector<std::string> components(1);
@@ -62,8 +63,6 @@ std::vector<std::string> SplitComponents(std::string_view sjis) {
   }
   return components;
 }
-
-}  // namespace
 
 bool IsAcceptableName(std::string_view sjis_name) {
   return !sjis_name.empty() && sjis_name.find('\0') == std::string_view::npos;

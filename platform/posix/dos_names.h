@@ -7,12 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::posix {
 
 // True when a name can be handed to the file system at all: not empty and
 // without a NUL byte. Raises nothing.
 bool IsAcceptableName(std::string_view sjis_name);
+
+// A Shift JIS name split at each backslash or slash that stands as a
+// character of its own. Raises nothing.
+//   SplitComponents("SUB\\\x95\x5C.TXT") == {"SUB", "\x95\x5C.TXT"}
+std::vector<std::string> SplitComponents(std::string_view sjis);
 
 // The host path for a Shift JIS name: converted to the host codeset (bytes
 // that have no form there kept as they are), a backslash or slash outside a

@@ -110,11 +110,10 @@ std::string RandomText(std::mt19937& random, std::size_t length) {
   return text;
 }
 
-// The pass over `file` with the pairs, as the program runs it.
-std::string RunPass(const std::string& file,
-                    const std::vector<std::string>& searches,
-                    const std::vector<std::string>& replacements) {
-  test_support::InTempDir dir;
+// The target and the pairs of a pass, in the current directory.
+void PreparePass(const std::string& file,
+                 const std::vector<std::string>& searches,
+                 const std::vector<std::string>& replacements) {
   test_support::WriteFileBytes("TARGET", file);
   platform::CloseAllFiles();  // as the trap does after a raise
   ResetRunValues();
@@ -122,6 +121,14 @@ std::string RunPass(const std::string& file,
   PairTable.SearchTexts = searches;
   PairTable.ReplacementTexts = replacements;
   LastPair = static_cast<int>(searches.size()) - 1;
+}
+
+// The pass over `file` with the pairs, as the program runs it.
+std::string RunPass(const std::string& file,
+                    const std::vector<std::string>& searches,
+                    const std::vector<std::string>& replacements) {
+  test_support::InTempDir dir;
+  PreparePass(file, searches, replacements);
   RunLinePass();
   return test_support::ReadFileBytes("OKIKAERU.$$$");
 }
@@ -397,13 +404,7 @@ Outcome PassOutcome(const std::string& file,
                     const std::vector<std::string>& replacements, int threads,
                     std::size_t block) {
   test_support::InTempDir dir;
-  test_support::WriteFileBytes("TARGET", file);
-  platform::CloseAllFiles();  // as the trap does after a raise
-  ResetRunValues();
-  TargetName = "TARGET";
-  PairTable.SearchTexts = searches;
-  PairTable.ReplacementTexts = replacements;
-  LastPair = static_cast<int>(searches.size()) - 1;
+  PreparePass(file, searches, replacements);
   SetRewritingThreads(threads, block);
   Outcome outcome;
   try {

@@ -10,41 +10,16 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::ScopedEnv;
+
 using platform::posix::TerminalCanPlaceCursor;
 using test_support::TempDir;
 using test_support::WriteFileBytes;
-
-// Sets an environment variable for one test, or removes it, and puts the
-// old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value)
-      : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A fresh database of our own, searched first; no ~/.terminfo in the way.
 class Terminfo : public testing::Test {

@@ -1,0 +1,42 @@
+#ifndef TESTS_SUPPORT_SCOPED_ENV_H_
+#define TESTS_SUPPORT_SCOPED_ENV_H_
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace test_support {
+
+// Sets an environment variable for the scope, or removes it (nullopt), and
+// puts its old state back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace test_support
+
+#endif  // TESTS_SUPPORT_SCOPED_ENV_H_
