@@ -487,14 +487,21 @@ class Pairs {
   explicit Pairs(std::string_view sample) {
     // Each pair meets the text as the pairs before it leave it: counted on
     // the sample rewritten so far, a chain of pairs that make each other's
-    // search texts is seen as the chain it is.
+    // search texts is seen as the chain it is. Only so far as a long pair
+    // file costs nothing worth measuring.
+    constexpr int kPairsFollowed = 64;
     Text seen(sample), spare;
+    std::array<std::size_t, 256> counts{};
+    bool changed = true;
     for (int k = 0; k <= LastPair; ++k) {
       const Text& search = PairTable.SearchTexts[k];
       const Text& replacement = PairTable.ReplacementTexts[k];
-      std::array<std::size_t, 256> counts{};
-      for (char byte : seen) {
-        ++counts[static_cast<unsigned char>(byte)];
+      if (changed) {
+        counts = {};
+        for (char byte : seen) {
+          ++counts[static_cast<unsigned char>(byte)];
+        }
+        changed = false;
       }
       finders_.push_back(FinderFor(search, &counts));
       // Each place the byte looked for first is met costs a call and a
@@ -507,10 +514,12 @@ class Pairs {
       replacements_.push_back(replacement);
       whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
       // Kept to a sample's size, however the replacements grow it.
-      if (ReplaceAllInto(seen, finders_.back(), replacement,
+      if (k < kPairsFollowed &&
+          ReplaceAllInto(seen, finders_.back(), replacement,
                          std::string_view::npos, spare)) {
         spare.resize(std::min(spare.size(), sample.size()));
         seen.swap(spare);
+        changed = true;
       }
     }
     if (whole_lines_) {
@@ -588,8 +597,8 @@ class Pairs {
   struct Stage {
     std::size_t first = 0;
     std::size_t end = 0;
-    std::unique_ptr<PairScan>
-        scan;  // for more than one pair, or a frequent one
+    // For more than one pair, or a frequent one.
+    std::unique_ptr<PairScan> scan;
     std::vector<AtOnceMember> members;
     std::size_t most_growth = 0;  // of any one replacement
     std::size_t shortest_search = kMaxLine;
