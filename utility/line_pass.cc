@@ -471,7 +471,8 @@ class Pairs {
   // Pairs k and on can be applied in one reading, each occurrence of any of
   // their search texts replaced as it is met, with the result of applying
   // them one after the other, when the occurrences found are the same for
-  // both: no two of the search texts can overlap, no replacement can take
+  // both: no two of the search texts can overlap or begin alike (the scan
+  // names one text per place), no replacement can take
   // part in an occurrence of a later pair's search text (nor vanish and
   // join its neighbours into one), and every text is whole characters, so
   // that a replacement leaves every other character where it began.
@@ -482,6 +483,7 @@ class Pairs {
     }
     for (std::size_t i = stage.first; i < stage.end; ++i) {
       if (CanOverlap(finders_[i].text, finders_[k].text) ||
+          BeginAlike(finders_[i].text, finders_[k].text) ||
           CanOverlap(replacements_[i], finders_[k].text)) {
         return false;
       }

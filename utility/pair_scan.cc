@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "error/error.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define OKIKAERU_VECTOR_FILTER 1
@@ -24,7 +26,22 @@ std::uint64_t Load64(const char* bytes) {
   return value;
 }
 
+// Claims the slot of a start for a member: a start held already would name
+// two texts at one place, and the judging would see only one of them.
+void Claim(std::uint8_t& slot, std::uint8_t number) {
+  if (slot != 0) {
+    error::Raise(error::kArgumentOutOfRange);
+  }
+  slot = number;
+}
+
 }  // namespace
+
+bool BeginAlike(std::string_view a, std::string_view b) {
+  const std::size_t length =
+      std::min<std::size_t>(2, std::min(a.size(), b.size()));
+  return a.substr(0, length) == b.substr(0, length);
+}
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
                    bool vector_unit)
@@ -37,7 +54,9 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
 #endif
   // Member 0 stands for none, so that a place is judged without a branch.
   members_.push_back(Member{{0, 0}, {0, 0}, {}});
+  error::CheckRange(searches.size() < 256);
   for (std::string_view search : searches) {
+    error::CheckRange(!search.empty());
     Member member{{0, 0}, {0, 0}, search};
     char head[16] = {};
     char mask[16] = {};
@@ -55,10 +74,11 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     auto first = static_cast<unsigned char>(search[0]);
     if (search.size() == 1) {
       for (unsigned second = 0; second < 256; ++second) {
-        by_start_[first | second << 8] = number;
+        Claim(by_start_[first | second << 8], number);
       }
     } else {
-      by_start_[first | static_cast<unsigned char>(search[1]) << 8] = number;
+      Claim(by_start_[first | static_cast<unsigned char>(search[1]) << 8],
+            number);
     }
   }
 

@@ -5,8 +5,8 @@
 // one reading of it: a filter on the first two bytes of every search text,
 // sixty-four places at a time where the processor has the vector unit for
 // it, then a comparison of each place the filter lets through. No two of
-// the search texts may begin alike (the two first bytes, or the first for
-// a text of one byte), so a place names one text at most.
+// the search texts may begin alike (see BeginAlike), so a place names one
+// text at most.
 
 #include <array>
 #include <cstddef>
@@ -19,10 +19,17 @@
 
 namespace utility {
 
+// Whether two non-empty search texts begin alike as the scan tells them
+// apart: the same two first bytes, or the same first byte where one of them
+// is a single byte.
+//   BeginAlike("abc", "abd") is true; BeginAlike("abc", "acb") is false.
+bool BeginAlike(std::string_view a, std::string_view b);
+
 class PairScan {
  public:
-  // `searches` are non-empty and begin unalike. With `vector_unit` false
-  // the filter reads one byte at a time, as on a processor without it.
+  // `searches` are non-empty and no two of them begin alike; raises 5
+  // otherwise, or for more than 255 of them. With `vector_unit` false the
+  // filter reads one byte at a time, as on a processor without it.
   explicit PairScan(const std::vector<std::string_view>& searches,
                     bool vector_unit = true);
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,24 +25,31 @@ namespace {
 
 // ReplaceAll as defined: find the first occurrence that begins on a
 // character, reading from the start; replace it; go on with the rest as a
-// text of its own.
+// text of its own (so its characters are read from its start again).
+// Written as a loop, since lines near the text limit would nest too deep.
 std::string ReferenceReplaceAll(const std::string& text,
                                 const std::string& search,
                                 const std::string& replacement) {
+  std::string result;
+  std::size_t own = 0;  // where the rest, a text of its own, begins
   for (std::size_t at = 0; at < text.size();) {
     if (text.compare(at, search.size(), search) == 0) {
-      return text.substr(0, at) + replacement +
-             ReferenceReplaceAll(text.substr(at + search.size()), search,
-                                 replacement);
+      result.append(text, own, at - own);
+      result += replacement;
+      at = own = at + search.size();
+      continue;
     }
     at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
   }
-  return text;
+  return result.append(text, std::min(own, text.size()));
 }
 
-std::string ReferencePass(const std::string& file,
-                          const std::vector<std::string>& searches,
-                          const std::vector<std::string>& replacements) {
+// The pass as its rules read; nothing when a text is over the limit as it
+// is read or after any pair.
+std::optional<std::string> ReferenceOutcome(
+    const std::string& file, const std::vector<std::string>& searches,
+    const std::vector<std::string>& replacements) {
+  const std::size_t limit = shiftjis::kMaxTextLength;
   std::string input = file.substr(0, file.find('\x1A'));
   std::string output;
   std::size_t at = 0;
@@ -51,13 +61,25 @@ std::string ReferencePass(const std::string& file,
       --content_end;
     }
     std::string text = input.substr(at, content_end - at);
+    if (text.size() > limit) {
+      return std::nullopt;
+    }
     for (std::size_t k = 0; k < searches.size(); ++k) {
       text = ReferenceReplaceAll(text, searches[k], replacements[k]);
+      if (text.size() > limit) {
+        return std::nullopt;
+      }
     }
     output += text + "\r\n";
     at = lf == std::string::npos ? input.size() : lf + 1;
   }
   return output;
+}
+
+std::string ReferencePass(const std::string& file,
+                          const std::vector<std::string>& searches,
+                          const std::vector<std::string>& replacements) {
+  return ReferenceOutcome(file, searches, replacements).value();
 }
 
 std::string RandomText(std::mt19937& random, std::size_t length) {
@@ -192,6 +214,265 @@ TEST(RunLinePass, LimitAfterEveryPair) {
       EXPECT_EQ(RunPass(file, c.searches, c.replacements),
                 ReferencePass(file, c.searches, c.replacements));
     }
+  }
+}
+
+// The space that the one-reading stages divide, against the plain reading:
+// search texts of 1 to 24 bytes (often 15, 16 or 17) that share first
+// bytes, share prefixes, hold one another, overlap one another or cut a
+// double-byte character in half; 1 to 20 pairs whose replacements make,
+// break or are empty; targets over several blocks with lines across their
+// borders, lines near the text limit, CR LF, LF alone, mixed and lone CRs.
+// OKIKAERU_AGREEMENT_ROUNDS runs more rounds, OKIKAERU_AGREEMENT_SEED
+// another seed.
+class PairSetMaker {
+ public:
+  explicit PairSetMaker(std::mt19937& random) : random_(random) {
+    // clang-format off
+    static const char* const kPool[] = {
+        "a", "b", "c", "d", "e", "A", "\\", " ",
+        "\x83\x41", "\x83\x61", "\x83\x5C", "\x95\x5C", "\x82\x62",
+        "\x88\x61", "\x8A\x5C", "\x83\x63"};
+    // clang-format on
+    // A few characters make occurrences and overlaps common; more of them
+    // let many pairs share a reading.
+    std::vector<std::string> pool(std::begin(kPool), std::end(kPool));
+    std::shuffle(pool.begin(), pool.end(), random_);
+    pool.resize(Pick(0, 3) == 0 ? Pick(3, 5) : Pick(6, pool.size()));
+    alphabet_ = pool;
+  }
+
+  std::size_t Pick(std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random_);
+  }
+
+  std::string Fresh(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+      text += alphabet_[Pick(0, alphabet_.size() - 1)];
+    }
+    return text;
+  }
+
+  // `bytes` long, or a byte more where it ends in a double-byte character,
+  // unless cut there.
+  std::string Sized(std::string text, std::size_t bytes) {
+    text += Fresh(bytes > text.size() ? bytes - text.size() : 0);
+    if (text.size() > bytes && Pick(0, 2) == 0) {
+      text.resize(bytes);
+    }
+    return text;
+  }
+
+  std::size_t SearchLength() {
+    switch (Pick(0, 9)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      return Pick(1, 4);
+    case 5:
+    case 6:
+      return Pick(5, 14);
+    case 7:
+    case 8:
+      return Pick(15, 17);
+    default:
+      return Pick(18, 24);
+    }
+  }
+
+  void Make(std::size_t pairs) {
+    searches.clear();
+    replacements.clear();
+    for (std::size_t k = 0; k < pairs; ++k) {
+      const std::size_t length = SearchLength();
+      std::string search;
+      if (k > 0 && Pick(0, 2) != 0) {
+        const std::string& other = searches[Pick(0, k - 1)];
+        switch (Pick(0, 4)) {
+        case 0:  // the same first bytes
+          search = Sized(other.substr(0, Pick(1, 2)), length);
+          break;
+        case 1:  // a longer shared prefix, or the other whole
+          search = Sized(other.substr(0, Pick(1, other.size())), length);
+          break;
+        case 2:  // a prefix of the other
+          search = other.substr(0, Pick(1, other.size()));
+          break;
+        case 3:  // the other's end begins this one
+          search = Sized(other.substr(Pick(0, other.size() - 1)), length);
+          break;
+        default:  // ends as the other begins
+          search = Fresh(Pick(1, 3)) + other.substr(0, Pick(1, other.size()));
+          break;
+        }
+      } else {
+        search = Sized("", length);
+      }
+      searches.push_back(search.substr(0, 24));
+    }
+    for (std::size_t k = 0; k < pairs; ++k) {
+      std::string replacement;
+      const std::string& any = searches[Pick(0, pairs - 1)];
+      switch (Pick(0, 7)) {
+      case 0:
+        break;  // empty: the neighbours may join into an occurrence
+      case 1:   // makes a pair's search text, maybe a later one's
+        replacement = Fresh(Pick(0, 2)) + any + Fresh(Pick(0, 1));
+        break;
+      case 2:  // a piece of one, to be made whole by the text around it
+        replacement = any.substr(Pick(0, any.size() - 1), Pick(1, 3));
+        break;
+      case 3:  // as long as its search text
+        replacement = Fresh(searches[k].size()).substr(0, searches[k].size());
+        break;
+      default:
+        replacement = Fresh(Pick(1, 6));
+        break;
+      }
+      replacements.push_back(replacement);
+    }
+  }
+
+  // A line of about `bytes`, with the pairs' texts planted in it (often
+  // first) and now and then a lone lead byte before them.
+  std::string Line(std::size_t bytes) {
+    std::string line;
+    if (Pick(0, 2) == 0) {
+      line = searches[Pick(0, searches.size() - 1)];  // at the very start
+    }
+    while (line.size() < bytes) {
+      switch (Pick(0, 6)) {
+      case 0:
+        line += searches[Pick(0, searches.size() - 1)];
+        break;
+      case 1:
+        line += replacements[Pick(0, replacements.size() - 1)];
+        break;
+      case 2:
+        line += "\x83";
+        break;
+      default:
+        line += Fresh(Pick(1, 6));
+        break;
+      }
+    }
+    return line;
+  }
+
+  std::vector<std::string> searches, replacements;
+
+ private:
+  std::mt19937& random_;
+  std::vector<std::string> alphabet_;
+};
+
+std::optional<std::string> PassOutcome(
+    const std::string& file, const std::vector<std::string>& searches,
+    const std::vector<std::string>& replacements) {
+  try {
+    return RunPass(file, searches, replacements);
+  } catch (const error::Error& raised) {
+    if (raised.number() != error::kArgumentOutOfRange) {
+      throw;
+    }
+    return std::nullopt;
+  }
+}
+
+// Where two outcomes first part, for a message that stays readable when
+// the files are large.
+std::string FirstDifference(const std::optional<std::string>& got,
+                            const std::optional<std::string>& expected) {
+  if (!got || !expected) {
+    return got ? "passed, where a text is too long" : "raised 5";
+  }
+  std::size_t at = 0;
+  while (at < got->size() && at < expected->size() &&
+         (*got)[at] == (*expected)[at]) {
+    ++at;
+  }
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "at byte " + std::to_string(at) + ": got " +
+         testing::PrintToString(got->substr(from, 80)) + ", expected " +
+         testing::PrintToString(expected->substr(from, 80));
+}
+
+std::size_t FromEnvironment(const char* name, std::size_t otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::stoul(value) : otherwise;
+}
+
+TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
+  const std::size_t seed = FromEnvironment("OKIKAERU_AGREEMENT_SEED", 20261221);
+  const std::size_t rounds = FromEnvironment("OKIKAERU_AGREEMENT_ROUNDS", 1500);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  for (std::size_t round = 0; round < rounds; ++round) {
+    PairSetMaker maker(random);
+    maker.Make(maker.Pick(0, 2) == 0 ? maker.Pick(1, 4) : maker.Pick(5, 20));
+    if (maker.Pick(0, 15) == 0) {
+      // A pair text holding a line end is matched line by line: a CR at
+      // its end meets the CR of a CR LF in the file.
+      static const char* const kLineEnds[] = {"\r", "\n", "\r\n"};
+      const std::size_t k = maker.Pick(0, maker.searches.size() - 1);
+      std::string& text =
+          maker.Pick(0, 2) == 0 ? maker.replacements[k] : maker.searches[k];
+      text.insert(
+          maker.Pick(0, 1) == 0 ? text.size() : maker.Pick(0, text.size()),
+          kLineEnds[maker.Pick(0, 2)]);
+    }
+    // Line ends: CR LF only, LF only, mixed, with lone CRs among them.
+    const std::size_t ends = maker.Pick(0, 3);
+    auto line_end = [&]() -> std::string {
+      switch (ends) {
+      case 0:
+        return "\r\n";
+      case 1:
+        return "\n";
+      case 2:
+        return maker.Pick(0, 3) == 0 ? "\n" : "\r\n";
+      default:
+        return maker.Pick(0, 4) == 0 ? "\r" : "\r\n";
+      }
+    };
+    std::string file;
+    const std::size_t shape = maker.Pick(0, 59);
+    if (shape == 0) {
+      // Over several blocks, so lines run across the borders.
+      while (file.size() < 600 * 1024) {
+        file += maker.Line(maker.Pick(0, 3) == 0 ? maker.Pick(1000, 9000)
+                                                 : maker.Pick(0, 200));
+        file += line_end();
+      }
+    } else if (shape <= 8) {
+      // Lines near the limit, which a pair may push over it.
+      for (std::size_t n = maker.Pick(1, 3); n > 0; --n) {
+        std::string line = maker.Line(32767 - maker.Pick(0, 40));
+        line.resize(
+            std::min<std::size_t>(line.size(), 32766 + maker.Pick(0, 2)));
+        file += maker.Line(maker.Pick(0, 30)) + line_end() + line + line_end();
+      }
+    } else {
+      for (std::size_t n = maker.Pick(0, 12); n > 0; --n) {
+        file += maker.Line(maker.Pick(0, 90)) + line_end();
+      }
+      if (maker.Pick(0, 2) == 0) {
+        file += maker.Line(maker.Pick(1, 20));  // no line end
+      }
+    }
+    if (maker.Pick(0, 19) == 0) {
+      file += "\x1A" + maker.Line(10) + "\r\n";
+    }
+    const auto expected =
+        ReferenceOutcome(file, maker.searches, maker.replacements);
+    const auto got = PassOutcome(file, maker.searches, maker.replacements);
+    ASSERT_TRUE(got == expected)
+        << "round " << round << " of seed " << seed << ", "
+        << testing::PrintToString(maker.searches) << " -> "
+        << testing::PrintToString(maker.replacements) << ", "
+        << FirstDifference(got, expected);
   }
 }
 

@@ -46,6 +46,9 @@ class OkikaeruOnSmallDisk : public Okikaeru {
   std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
+// The message of a COPY that copied its file.
+inline const std::string kCopied = "        1 個のファイルをコピーしました\n";
+
 // The report lines of error `number` for target `name` (UTF-8 output).
 std::string ReportOf(int number, const std::string& name);
 

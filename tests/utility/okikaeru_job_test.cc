@@ -17,8 +17,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const std::string kCopied = "        1 個のファイルをコピーしました\n";
-
 TEST_F(Okikaeru, RewritesAndKeepsTheBackup) {
   struct Case {
     std::string name;

@@ -147,14 +147,17 @@ TEST_F(Okikaeru, ErrorReports) {
 
 TEST_F(Okikaeru, AcknowledgementIsReadAsANumber) {
   Put("t.txt", "x");
-  auto result = Run({"/Fnope", "t.txt"}, "abc\n1e99\n12\n");
+  // A line after the one taken: an answer refused in error would read it
+  // and show the prompt once more.
+  auto result = Run({"/Fnope", "t.txt"}, "abc\n1e99\n 12 \nabc\n");
   EXPECT_EQ(result.status, 53);
-  EXPECT_THAT(result.output,
-              HasSubstr("ｴﾗｰ ﾃﾞｽ｡OK? \n再入力してください\n"
-                        "ｴﾗｰ ﾃﾞｽ｡OK? \n"
-                        "計算結果がオーバーフローしました(ERR=6)\n"
-                        "再入力してください\nｴﾗｰ ﾃﾞｽ｡OK? \n"));
-  EXPECT_TRUE(result.output.ends_with("ｴﾗｰ ﾃﾞｽ｡OK? \n"));
+  EXPECT_TRUE(
+      result.output.ends_with(ReportOf(53, "T.TXT") +
+                              "再入力してください\n"
+                              "ｴﾗｰ ﾃﾞｽ｡OK? \n"
+                              "計算結果がオーバーフローしました(ERR=6)\n"
+                              "再入力してください\nｴﾗｰ ﾃﾞｽ｡OK? \n"))
+      << result.output;
 }
 
 TEST_F(Okikaeru, ConsoleEntryWithCancelsSavesThePairs) {
@@ -183,9 +186,12 @@ TEST_F(Okikaeru, RefusedCommaIsAskedAgain) {
   Put("doc.txt", "a,b\r\n");
   auto result = Run({"doc.txt"}, "a,b\n\"a,b\"\nc\ny\n\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_THAT(result.output,
-              HasSubstr(kOpening + "検索するのは、:? \n再入力してください\n" +
-                        kSearchPrompt + kReplacementPrompt));
+  // Asked once more, and the answer given then is the one kept.
+  EXPECT_EQ(result.output,
+            kOpening + "検索するのは、:? \n再入力してください\n" +
+                kSearchPrompt + kReplacementPrompt + Shown("a,b", "c") +
+                kSearchPrompt + kCopied + kCopied);
+  EXPECT_EQ(Get("OKIKAERU.PRS"), "\"a,b\"\r\nc\r\n\r\n\r\n");
   EXPECT_EQ(Get("doc.txt"), "c\r\n");
 }
 
@@ -203,13 +209,18 @@ TEST_F(Okikaeru, NoPairAtTheConsoleTouchesNothing) {
 }
 
 TEST_F(Okikaeru, TwentyPairsEndTheEntry) {
-  Put("doc.txt", "x\r\n");
-  std::string input;
+  // Texts that begin alike, as typed pairs often do; two cancelled pairs
+  // that do not count toward the twenty; a twenty-first never asked for.
+  std::string line, expected, input = "x\nnever\nn\ny\nnever\nN\n";
   for (int i = 0; i < 21; ++i) {
-    input += "s" + std::to_string(i) + "\nr\ny\n";
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    line += (i > 0 ? " s" : "s") + number;
+    expected += (i > 0 ? " " : "") + (i < 20 ? "r" + number : "s" + number);
+    input += "s" + number + "\nr" + number + "\ny\n";
   }
+  Put("doc.txt", line + "\r\n");
   auto result = Run({"doc.txt"}, input);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 0) << result.output;
   std::string saved = Get("OKIKAERU.PRS");
   int lines = 0;
   for (std::size_t at = saved.find("\r\n"); at != std::string::npos;
@@ -217,8 +228,10 @@ TEST_F(Okikaeru, TwentyPairsEndTheEntry) {
     ++lines;
   }
   EXPECT_EQ(lines, 42);
-  EXPECT_TRUE(saved.ends_with("s19\r\nr\r\n\r\n\r\n"));
+  EXPECT_TRUE(saved.starts_with("s00\r\nr00\r\n"));
+  EXPECT_TRUE(saved.ends_with("s19\r\nr19\r\n\r\n\r\n"));
   EXPECT_EQ(result.output.find("s20"), std::string::npos);
+  EXPECT_EQ(Get("doc.txt"), expected + "\r\n");
 }
 
 TEST_F(Okikaeru, SavedPairsReadBackAsTyped) {

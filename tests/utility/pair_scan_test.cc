@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/expect_raises.h"
+
 namespace utility {
 namespace {
 
@@ -100,6 +102,48 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
       EXPECT_EQ(FindAll(scan, text), expected) << vector_unit;
     }
   }
+}
+
+// A place names one text at most: texts that begin alike are refused, not
+// half found.
+TEST(PairScan, RefusesTextsThatBeginAlike) {
+  struct Case {
+    std::vector<std::string_view> searches;
+    bool alike;
+  };
+  const Case kCases[] = {
+      {{"abc", "abd"}, true},
+      {{"ab", "ab"}, true},
+      {{"a", "ab"}, true},
+      {{"ab", "a"}, true},
+      {{"a", "a"}, true},
+      {{"x", "\x83\x41yz", "\x83\x41"}, true},
+      {{"abc", "acb", "b"}, false},
+      {{"\x83\x41", "\x83\x42", "A\x83"}, false},
+      {{"", "b"}, true},  // an empty text is refused too
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.searches));
+    if (c.alike) {
+      EXPECT_RAISES(PairScan scan(c.searches), 5);
+    } else {
+      PairScan scan(c.searches);
+      EXPECT_EQ(FindAll(scan, "acb abc \x83\x42"),
+                PlainFind("acb abc \x83\x42", c.searches));
+    }
+    if (c.searches.size() == 2 && !c.searches[0].empty()) {
+      EXPECT_EQ(BeginAlike(c.searches[0], c.searches[1]), c.alike);
+    }
+  }
+  std::vector<std::string> many;
+  for (int n = 0; n < 256; ++n) {
+    many.push_back(std::string(1, static_cast<char>(n / 16 + 'a')) +
+                   static_cast<char>(n % 16 + 'a'));
+  }
+  const std::vector<std::string_view> too_many(many.begin(), many.end());
+  EXPECT_RAISES(PairScan scan(too_many), 5);
+  const std::vector<std::string_view> most(many.begin(), many.end() - 1);
+  EXPECT_NO_THROW(PairScan scan(most));
 }
 
 // The longest line without its CR LF when every line ends so, else npos.
