@@ -359,9 +359,9 @@ constexpr std::size_t kLongestTextAtOnce = 64;
 
 // Calls `each` with every text of `block`: a line without its line end (a
 // CR right before the LF belongs to it), the last one maybe without a line
-// end. Raises 5 for a text over the limit.
+// end. A text may be over the limit.
 template <typename Each>
-void ForEachText(std::string_view block, Each&& each) {
+void ForEachLine(std::string_view block, Each&& each) {
   for (std::size_t line = 0; line < block.size();) {
     std::size_t end = block.find('\n', line);
     if (end == std::string_view::npos) {
@@ -369,11 +369,18 @@ void ForEachText(std::string_view block, Each&& each) {
     }
     const bool crlf =
         end < block.size() && end > line && block[end - 1] == '\r';
-    std::string_view text = block.substr(line, end - line - crlf);
-    CheckLength(text.size());
-    each(text);
+    each(block.substr(line, end - line - crlf));
     line = end + 1;
   }
+}
+
+// The same, raising 5 at the first text over the limit.
+template <typename Each>
+void ForEachText(std::string_view block, Each&& each) {
+  ForEachLine(block, [&](std::string_view text) {
+    CheckLength(text.size());
+    each(text);
+  });
 }
 
 // The pairs as the pass applies them.
@@ -413,22 +420,27 @@ class Pairs {
 
   // A block of whole lines through every pair, when each of them ends in
   // CR LF; gives the rewritten block, which lives in `buffers` or is
-  // `block` itself, or nothing when a line ends otherwise. `longest` is
-  // the longest line, or kUnmeasured: then the block is measured, by the
-  // first reading of it where a stage has one. Raises 5 when a line is over
-  // the text limit, or would be after any pair.
+  // `block` itself, or nothing when a line ends otherwise or when a line is
+  // over the text limit, or would be after any pair (TooLong tells). Then
+  // the block is to be rewritten line by line, which raises at the line
+  // that fails. `longest` is the longest line, or kUnmeasured: then the
+  // block is measured, by the first reading of it where a stage has one.
   static constexpr std::size_t kUnmeasured = std::string_view::npos;
 
   std::optional<std::string_view> RewriteBlock(std::string_view block,
                                                std::size_t longest,
                                                std::array<Text, 2>& buffers) {
+    too_long_ = false;
     if (longest == kUnmeasured &&
         (stages_.empty() || stages_.front().scan == nullptr)) {
       longest = LongestCrLfLine(block);
       if (longest == std::string_view::npos) {
         return std::nullopt;
       }
-      CheckLength(longest);
+      if (longest > kMaxLine) {
+        too_long_ = true;
+        return std::nullopt;
+      }
     }
     std::string_view current = block;
     int in = -1;          // which of `buffers` holds `current`; -1 for neither
@@ -438,6 +450,9 @@ class Pairs {
         int out = at_once_in == 0 ? 1 : 0;
         switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
         case AtOnce::kNotCrLf:
+          return std::nullopt;
+        case AtOnce::kTooLong:
+          too_long_ = true;
           return std::nullopt;
         case AtOnce::kUnchanged:
           continue;
@@ -451,11 +466,17 @@ class Pairs {
         }
       }
       for (std::size_t k = stage.first; k < stage.end; ++k) {
-        RewriteWithPair(k, current, in, longest, buffers);
+        if (!RewriteWithPair(k, current, in, longest, buffers)) {
+          too_long_ = true;
+          return std::nullopt;
+        }
       }
     }
     return current;
   }
+
+  // Whether the last RewriteBlock gave nothing for a line over the limit.
+  bool TooLong() const { return too_long_; }
 
  private:
   // Consecutive pairs applied in one reading of the text, or one pair.
@@ -532,17 +553,18 @@ class Pairs {
   }
 
   // One pair over `current` (held in buffers[in], or the block for -1).
-  void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
+  // False when a line of the result is over the text limit.
+  bool RewriteWithPair(std::size_t k, std::string_view& current, int& in,
                        std::size_t& longest,
                        std::array<Text, 2>& buffers) const {
     if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
       ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
-      return;
+      return true;
     }
     int out = in == 0 ? 1 : 0;
     if (!ReplaceAllInto(current, finders_[k], replacements_[k],
                         std::string_view::npos, buffers[out])) {
-      return;
+      return true;
     }
     const std::size_t grown = buffers[out].size() > current.size()
                                   ? buffers[out].size() - current.size()
@@ -555,12 +577,19 @@ class Pairs {
       longest = GrownLongest(longest, grown, search, replacement - search);
       if (longest > kMaxLine) {
         longest = LongestCrLfLine(current);
-        CheckLength(longest);
+        return longest <= kMaxLine;
       }
     }
+    return true;
   }
 
-  enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
+  enum class AtOnce {
+    kNotCrLf,
+    kTooLong,
+    kUnchanged,
+    kRewritten,
+    kMightBeTooLong
+  };
 
   // Bytes written by address, with room made once for the most a stage can
   // write: a text is mostly short pieces between occurrences.
@@ -593,7 +622,9 @@ class Pairs {
       if (longest == std::string_view::npos) {
         return AtOnce::kNotCrLf;
       }
-      CheckLength(longest);
+      if (longest > kMaxLine) {
+        return AtOnce::kTooLong;
+      }
     }
     char* const begin =
         out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
@@ -621,9 +652,22 @@ class Pairs {
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
+  bool too_long_ = false;
   std::vector<Stage> stages_;
   std::array<Buffer, 2> at_once_;
 };
+
+// The block's texts one at a time, each through every pair and written as
+// a line: a text over the limit, before or after the pairs, raises 5 with
+// every line before it written.
+void RewriteLineByLine(const Pairs& pairs, std::string_view block,
+                       Text& spare) {
+  ForEachText(block, [&](std::string_view content) {
+    Text text(content);
+    pairs.Rewrite(text, spare);
+    WriteLine(kOutputFile, text);
+  });
+}
 
 }  // namespace
 
@@ -659,26 +703,29 @@ void RunLinePass() {
       if (crlf_so_far) {
         rewritten = pairs.RewriteBlock(block, Pairs::kUnmeasured, buffers);
       }
-      if (!rewritten) {
+      if (!rewritten && !pairs.TooLong()) {
         // Some line ends otherwise: the block is made of CR LF lines first,
         // and so are the blocks after it, which are likely to be alike.
         crlf_so_far = false;
         std::size_t longest = 0;
         whole.clear();
-        ForEachText(block, [&](std::string_view text) {
+        ForEachLine(block, [&](std::string_view text) {
           longest = std::max(longest, text.size());
           whole.append(text);
           whole.append("\r\n");
         });
-        rewritten = pairs.RewriteBlock(whole, longest, buffers);
+        if (longest <= kMaxLine) {
+          rewritten = pairs.RewriteBlock(whole, longest, buffers);
+        }
       }
-      platform::Write(kOutputFile, *rewritten);
+      if (rewritten) {
+        platform::Write(kOutputFile, *rewritten);
+      } else {
+        // A line fails: those before it are written, as the rules keep them.
+        RewriteLineByLine(pairs, block, buffers[0]);
+      }
     } else {
-      ForEachText(block, [&](std::string_view content) {
-        Text text(content);
-        pairs.Rewrite(text, buffers[0]);
-        WriteLine(kOutputFile, text);
-      });
+      RewriteLineByLine(pairs, block, buffers[0]);
     }
     platform::ConsumeInput(kInputFile, block.size());
   }

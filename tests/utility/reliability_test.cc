@@ -179,6 +179,47 @@ TEST_F(Reliability, DeviceSocketAndDirectoryAsTargetAre75) {
   close(listener);
 }
 
+TEST_F(Reliability, FailedLineLeavesEveryLineBeforeItWritten) {
+  struct Case {
+    const char* label;
+    std::string target;
+    std::string kept;  // OKIKAERU.$$$ afterwards
+  };
+  const std::string grows_over = std::string(32766, 'x') + "a";
+  std::string many;  // more than one block of lines before the failing one
+  for (int i = 0; i < 40000; ++i) {
+    many += "line a " + std::to_string(i) + "\r\n";
+  }
+  std::string many_done = many;
+  for (std::size_t at = many_done.find('a'); at != std::string::npos;
+       at = many_done.find('a', at + 2)) {
+    many_done.replace(at, 1, "bb");
+  }
+  const Case cases[] = {
+      {"result over the limit", "first a\r\n" + grows_over + "\r\nlast a\r\n",
+       "first bb\r\n"},
+      {"line over the limit",
+       "a\r\nc\r\n" + std::string(32768, 'x') + "\r\na\r\n", "bb\r\nc\r\n"},
+      {"LF line ends", "first a\n" + grows_over + "\n", "first bb\r\n"},
+      {"after whole blocks", many + grows_over + "\r\n", many_done},
+      {"last line without a line end", "a\r\n" + std::string(40000, 'x'),
+       "bb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    Put("t.txt", c.target);
+    Put("p.prs", PairFile({"a", "bb"}));
+    auto result = Run({"/Fp.prs", "t.txt"});
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(Get("t.txt"), c.target);
+    const std::string kept = Get("OKIKAERU.$$$");
+    EXPECT_EQ(kept.size(), c.kept.size());
+    EXPECT_TRUE(kept == c.kept) << kept.substr(0, 200);
+    EXPECT_FALSE(Has("OKIKAERU.ORG"));
+  }
+}
+
 class RestoreOnAFullDisk : public OkikaeruOnSmallDisk {
  protected:
   void SetUp() override { MountDisk("64k"); }
