@@ -10,3 +10,5 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# The fuzz targets, a bounded run each over their seed corpora.
+tools/fuzz.sh "${OKIKAERU_FUZZ_SECONDS:-30}"
