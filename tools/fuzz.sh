@@ -17,6 +17,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     key_decoder_fuzz shiftjis_fuzz line_pass_fuzz)
 fi
 mkdir -p build-fuzz/artifacts
+# The targets write files on every run: a memory file system keeps them fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do

@@ -441,14 +441,14 @@ class Replacement {
 
   int fd() const { return out_.get(); }
 
-  // Flushes the new file's data, open at `data_fd`. Gives 0 or an errno
-  // value.
-  int Seal(int data_fd) {
-    if (Sys().fsync(data_fd) != 0) {
+  // Flushes the new file's data; a named one is closed. Gives 0 or an
+  // errno value.
+  int Seal() {
+    if (Sys().fsync(out_.get()) != 0) {
       return errno;
     }
     // An unnamed file lives only as long as its descriptor: it is closed
-    // once it has its name.
+    // once it has taken the destination's place.
     return unnamed_ ? 0 : out_.Close();
   }
 
@@ -464,6 +464,9 @@ class Replacement {
       return errno;
     }
     temporary_.clear();
+    if (int error = out_.Close()) {
+      return error;
+    }
     return SyncDirectory(dir_);
   }
 
@@ -477,7 +480,7 @@ class Replacement {
                        AT_SYMLINK_FOLLOW) == 0) {
         temporary_ = path;
         unnamed_ = false;
-        return out_.Close();
+        return 0;
       }
       if (errno != EEXIST) {
         return errno;
@@ -518,7 +521,7 @@ bool Unshare(const Share& share) {
   }
   // The new file is ours: it may take the backup's mode and owner.
   CopyOwnerAndMode(copy.fd(), &st, st.st_mode & 07777);
-  if (copy.Seal(copy.fd()) != 0) {
+  if (copy.Seal() != 0) {
     return false;
   }
   return !BackupHoldsTheInode(share, &st) || copy.Commit() == 0;
@@ -547,6 +550,12 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 bool IsOnlyTwoNames(const struct stat& st) {
   return st.st_nlink == 2;
+}
+
+// True when a file of `st` can be linked into `dir`: they are on one device.
+bool OnDeviceOf(const std::string& dir, const struct stat& st) {
+  struct stat dir_st;
+  return Sys().stat(dir.c_str(), &dir_st) == 0 && dir_st.st_dev == st.st_dev;
 }
 
 // True when the open file is a regular file and `path` is its one name: not
@@ -645,12 +654,22 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   // instead of being copied: only when this is its one name.
   const bool hand_over = IsOneOf(HandOverFileNames(), source);
   const bool replaced = !hand_over && IsOneOf(ReplacedFileNames(), source);
-  const bool linked = (hand_over || replaced) && IsOnlyName(from, from_st) &&
-                      replacement.Link(from);
+  bool linked = false;
+  if ((hand_over || replaced) && IsOnlyName(from, from_st) &&
+      OnDeviceOf(DirectoryOf(target), from_st)) {
+    // Settled before the file gains its second name, so that only a kill
+    // in the moment of the rename can leave that name behind.
+    if (hand_over) {
+      CopyOwnerAndMode(in.get(), replaces_file ? &target_st : nullptr, mode);
+    }
+    if (Sys().fsync(in.get()) != 0) {
+      return Failure(posix::ErrorNumberFor(errno), destination);
+    }
+    linked = replacement.Link(from);
+  }
   // A linked replaced file's inode is still that file until the replacing
   // COPY: it is never changed, and its own mode and owner suit its backup.
   const bool shares = linked && replaced;
-  int data_fd = in.get();
   if (!linked) {
     if (int error = replacement.Create()) {
       return NameFailure(error, target, destination);
@@ -658,13 +677,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     if (int error = CopyData(in.get(), replacement.fd())) {
       return Failure(posix::ErrorNumberFor(error), destination);
     }
-    data_fd = replacement.fd();
-  }
-  if (!shares) {
-    CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
-  }
-  if (int error = replacement.Seal(data_fd)) {
-    return Failure(posix::ErrorNumberFor(error), destination);
+    CopyOwnerAndMode(replacement.fd(), replaces_file ? &target_st : nullptr,
+                     mode);
+    if (int error = replacement.Seal()) {
+      return Failure(posix::ErrorNumberFor(error), destination);
+    }
   }
   if (int error = replacement.Commit()) {
     return NameFailure(error, target, destination);

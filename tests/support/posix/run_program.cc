@@ -177,6 +177,12 @@ bool RunningProgram::WaitForOutput(const std::string& text, int seconds) {
   return true;
 }
 
+void RunningProgram::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+  }
+}
+
 void RunningProgram::CloseInput() {
   if (in_ >= 0) {
     close(in_);

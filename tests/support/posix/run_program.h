@@ -30,6 +30,8 @@ class RunningProgram {
   // pass (false). What was read is kept for Finish.
   bool WaitForOutput(const std::string& text, int seconds = 30);
   void CloseInput();
+  // Sends it SIGKILL (when it still runs).
+  void Kill();
   // Closes its input and waits for its end; one that has not ended within
   // `seconds` is killed (status 128 + 9).
   ProgramResult Finish(int seconds = 60);
