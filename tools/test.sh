@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-jobs=$(nproc)
+jobs=${OKIKAERU_JOBS:-$(nproc)}
 cmake -S . -B build -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
@@ -11,4 +11,4 @@ cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 # The fuzz targets, a bounded run each over their seed corpora.
-tools/fuzz.sh "${OKIKAERU_FUZZ_SECONDS:-30}"
+OKIKAERU_JOBS=$jobs tools/fuzz.sh "${OKIKAERU_FUZZ_SECONDS:-30}"

@@ -169,6 +169,12 @@ class Crash : public ::testing::Test {
     if (strace_.empty()) {
       GTEST_SKIP() << "strace is not installed";
     }
+    // A leak check cannot run under a tracer; a sanitized build would end
+    // every traced run with its complaint.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string asan = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS",
+           (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     // A memory file system where we may mount one: its flushes cost
     // nothing, and a kill is the same there.
     root_ = scratch_.path();
