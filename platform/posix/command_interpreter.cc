@@ -329,13 +329,13 @@ void CopyOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
 }
 
 // After a rename only the directory's flush makes the new name durable, so
-// its failure is the copy's. Gives 0 or an errno value; a directory that
-// cannot be opened or cannot be flushed at all (EINVAL) gives 0, as there
-// is nothing to be done about it.
+// its failure is the copy's. Gives 0 or an errno value; a directory that we
+// may not open for reading, or that cannot be flushed at all (EINVAL), gives
+// 0, as there is nothing to be done about it.
 int SyncDirectory(const std::string& dir) {
   int fd = Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) {
-    return 0;
+    return errno == EACCES || errno == EPERM ? 0 : errno;
   }
   int error = Sys().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
   Sys().close(fd);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,7 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
       {"restore", "/B t.txt", {}, false, true},
   };
   long injected = 0;
+  std::map<std::string, int> absorbed;
   for (const Job& job : jobs) {
     for (int errno_value : {ENOSPC, EIO, EACCES}) {
       for (long at = 1;; ++at) {
@@ -247,7 +249,10 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
           break;
         }
         ++injected;
-        if (outcome.status != 0) {
+        if (outcome.status == 0) {
+          // A failure the run may pass over: a hint, or a way with a fallback.
+          ++absorbed[outcome.failed_call];
+        } else {
           EXPECT_EQ(outcome.status, NumberFor(errno_value))
               << "failed " << outcome.failed_call;
         }
@@ -260,7 +265,11 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
   }
   ::testing::Test::RecordProperty("faults_injected",
                                   static_cast<int>(injected));
-  std::printf("faults injected: %ld\n", injected);
+  std::printf("faults injected: %ld; passed over, by call:", injected);
+  for (const auto& [call, count] : absorbed) {
+    std::printf(" %s %d", call.c_str(), count);
+  }
+  std::printf("\n");
 }
 
 }  // namespace
