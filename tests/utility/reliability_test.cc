@@ -131,6 +131,7 @@ TEST_F(Reliability, NotARegularFileIsRefusedAtOnceWith75) {
     const char* fifo;  // made a pipe; nothing ever writes it
     std::vector<std::string> args;
     std::string report_name;
+    std::string input = "";
   };
   const Case cases[] = {
       {"target", "t.txt", {"/Fp.prs", "t.txt"}, "T.TXT"},
@@ -138,6 +139,7 @@ TEST_F(Reliability, NotARegularFileIsRefusedAtOnceWith75) {
       {"backup at the restore", "OKIKAERU.ORG", {"/B", "t.txt"}, "T.TXT"},
       {"backup at the commit", "OKIKAERU.ORG", {"/Fp.prs", "t.txt"}, "T.TXT"},
       {"temporary file", "OKIKAERU.$$$", {"/Fp.prs", "t.txt"}, "T.TXT"},
+      {"saved pairs", "OKIKAERU.PRS", {"t.txt"}, "T.TXT", "a\nb\ny\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -147,6 +149,7 @@ TEST_F(Reliability, NotARegularFileIsRefusedAtOnceWith75) {
     fs::remove(Path(c.fifo));
     ASSERT_EQ(mkfifo(Path(c.fifo).c_str(), 0644), 0);
     auto run = Start(c.args);
+    run->Send(c.input);
     auto result = run->Finish(20);
     EXPECT_EQ(result.status, 75) << result.output;
     EXPECT_THAT(result.output, HasSubstr(ReportOf(75, c.report_name)));
