@@ -54,7 +54,7 @@ while (($#)); do
   esac
 done
 
-for tool in hyperfine perl sed /usr/bin/time; do
+for tool in hyperfine perl sed /usr/bin/time; do  # tools/install-deps.sh --bench
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 

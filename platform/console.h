@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class ScreenModel;
+
 // One console implementation: the terminal, a stream, or a test double.
 class ConsoleDevice {
  public:
@@ -45,6 +47,9 @@ class ConsoleDevice {
   virtual int CellCharacter(int row, int column) = 0;
   // Makes sure everything written so far has reached the user.
   virtual void Flush() {}
+  // The PC-98 text screen this console shows, read as text screen memory;
+  // nullptr for a console without one.
+  virtual const ScreenModel* Screen() const { return nullptr; }
 };
 
 // Installs the console every operation below goes to; not owned.

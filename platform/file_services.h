@@ -20,10 +20,19 @@ namespace platform {
 
 // Opens an existing file for reading. Its input ends at the physical end or
 // at the first 0x1A byte, whichever comes first. Raises 53 or 76 when it is
-// not there, 75 for a directory or anything else that is not a regular file
-// (a pipe, a socket, a device: refused at once, never waited on), 64 for an
-// empty name.
+// not there, 75 for a directory or anything else on the disk that is not a
+// regular file (a pipe, a socket, a device: refused at once, never waited
+// on), 64 for an empty name. A name that an installed character device has
+// (dos_devices.h) opens that device, whose input is empty; 67 when no MS-DOS
+// handle is free for it.
 void OpenInput(int file, const std::string& name);
+
+// The lowest file number not in use. Raises 67 when all are.
+int FreeFile();
+
+// The MS-DOS handle of an open file, for the services of interrupt 21h.
+// Raises 5 when the file is not open.
+int FileHandle(int file);
 
 // Creates a file for writing, or empties one that exists. Whatever stands at
 // the name is unlinked and a new file made (mode 0666 less the umask), so an

@@ -26,6 +26,8 @@ class ModelConsole : public ConsoleDevice {
   void SetColor(int foreground, int background) override;
   int CellCharacter(int row, int column) override;
 
+  const ScreenModel* Screen() const override { return &model_; }
+
   const ScreenModel& model() const { return model_; }
 
  protected:

@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing:
+#   tools/install-deps.sh          the build, the tests and the package checks
+#   tools/install-deps.sh --bench  also what bench/compare.sh runs
+# The program alone needs only g++ and cmake (and make).
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev tmux locales hyperfine time strace clang libclang-rt-14-dev)
+packages=(
+  g++ cmake make                         # the program and its libraries
+  libgtest-dev libgmock-dev tmux         # the tests
+  pkg-config libicu-dev                  # the width tables' oracle test
+  libbenchmark-dev                       # the benchmarks
+  dpkg-dev man-db                        # Debian's build flags, the package check
+  libpng-dev zlib1g-dev                  # the hard copy viewer, the fonts' reader
+  xfonts-shinonome unifont pcf2bdf       # the BIOS font read and its tests
+  strace                                 # the crash tests
+  clang libclang-rt-14-dev               # the fuzz targets (libFuzzer)
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(hyperfine time)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||

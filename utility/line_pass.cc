@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +40,7 @@ constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 constexpr std::size_t kLeastBlock = kMaxLine + 2;
 // The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
+std::size_t most_block = kMostBlock;  // a test may choose smaller blocks
 
 // The longest a line of at most `longest` bytes can be after replacements
 // that added `grown` bytes to its block, none more than `most_growth` for a
@@ -359,9 +366,9 @@ constexpr std::size_t kLongestTextAtOnce = 64;
 
 // Calls `each` with every text of `block`: a line without its line end (a
 // CR right before the LF belongs to it), the last one maybe without a line
-// end. A text may be over the limit.
+// end. Raises 5 for a text over the limit.
 template <typename Each>
-void ForEachLine(std::string_view block, Each&& each) {
+void ForEachText(std::string_view block, Each&& each) {
   for (std::size_t line = 0; line < block.size();) {
     std::size_t end = block.find('\n', line);
     if (end == std::string_view::npos) {
@@ -369,18 +376,81 @@ void ForEachLine(std::string_view block, Each&& each) {
     }
     const bool crlf =
         end < block.size() && end > line && block[end - 1] == '\r';
-    each(block.substr(line, end - line - crlf));
+    std::string_view text = block.substr(line, end - line - crlf);
+    CheckLength(text.size());
+    each(text);
     line = end + 1;
   }
 }
 
-// The same, raising 5 at the first text over the limit.
-template <typename Each>
-void ForEachText(std::string_view block, Each&& each) {
-  ForEachLine(block, [&](std::string_view text) {
-    CheckLength(text.size());
-    each(text);
-  });
+// Bytes written by address, with room made once for the most a rewriting
+// can write: a text is mostly short pieces between occurrences.
+class Bytes {
+ public:
+  char* Reserve(std::size_t size) {
+    if (size > capacity_) {
+      capacity_ = std::max(size, capacity_ * 2);
+      data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+    return data_.get();
+  }
+  void SetSize(std::size_t size) { size_ = size; }
+  std::string_view View() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+// `block` with every line ended by CR LF, as ForEachText reads its texts:
+// a CR goes before every LF that has none, and a CR LF after a last line
+// that has no line end. Sixteen bytes at a time where none is missing, as
+// in nearly every run of a file of CR LF or LF lines.
+void EndLinesWithCrLf(std::string_view block, Bytes& into) {
+  // At most one CR per LF, and a CR LF at the end.
+  char* const begin = into.Reserve(2 * block.size() + 2);
+  char* write = begin;
+  const char* data = block.data();
+  const std::size_t size = block.size();
+  std::size_t at = 0;
+  auto one = [&](std::size_t i) {
+    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) {
+      *write++ = '\r';
+    }
+    *write++ = data[i];
+  };
+  if (size > 0) {
+    one(at++);
+  }
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    const int missing = _mm_movemask_epi8(_mm_andnot_si128(
+        _mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (missing == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
+      write += 16;
+      continue;
+    }
+    for (std::size_t i = at; i < at + 16; ++i) {
+      one(i);
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    one(at);
+  }
+  if (size > 0 && data[size - 1] != '\n') {
+    *write++ = '\r';
+    *write++ = '\n';
+  }
+  into.SetSize(static_cast<std::size_t>(write - begin));
 }
 
 // The pairs as the pass applies them.
@@ -420,27 +490,22 @@ class Pairs {
 
   // A block of whole lines through every pair, when each of them ends in
   // CR LF; gives the rewritten block, which lives in `buffers` or is
-  // `block` itself, or nothing when a line ends otherwise or when a line is
-  // over the text limit, or would be after any pair (TooLong tells). Then
-  // the block is to be rewritten line by line, which raises at the line
-  // that fails. `longest` is the longest line, or kUnmeasured: then the
-  // block is measured, by the first reading of it where a stage has one.
+  // `block` itself, or nothing when a line ends otherwise. `longest` is
+  // the longest line, or kUnmeasured: then the block is measured, by the
+  // first reading of it where a stage has one. Raises 5 when a line is over
+  // the text limit, or would be after any pair.
   static constexpr std::size_t kUnmeasured = std::string_view::npos;
 
   std::optional<std::string_view> RewriteBlock(std::string_view block,
                                                std::size_t longest,
                                                std::array<Text, 2>& buffers) {
-    too_long_ = false;
     if (longest == kUnmeasured &&
         (stages_.empty() || stages_.front().scan == nullptr)) {
       longest = LongestCrLfLine(block);
       if (longest == std::string_view::npos) {
         return std::nullopt;
       }
-      if (longest > kMaxLine) {
-        too_long_ = true;
-        return std::nullopt;
-      }
+      CheckLength(longest);
     }
     std::string_view current = block;
     int in = -1;          // which of `buffers` holds `current`; -1 for neither
@@ -450,9 +515,6 @@ class Pairs {
         int out = at_once_in == 0 ? 1 : 0;
         switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
         case AtOnce::kNotCrLf:
-          return std::nullopt;
-        case AtOnce::kTooLong:
-          too_long_ = true;
           return std::nullopt;
         case AtOnce::kUnchanged:
           continue;
@@ -466,17 +528,11 @@ class Pairs {
         }
       }
       for (std::size_t k = stage.first; k < stage.end; ++k) {
-        if (!RewriteWithPair(k, current, in, longest, buffers)) {
-          too_long_ = true;
-          return std::nullopt;
-        }
+        RewriteWithPair(k, current, in, longest, buffers);
       }
     }
     return current;
   }
-
-  // Whether the last RewriteBlock gave nothing for a line over the limit.
-  bool TooLong() const { return too_long_; }
 
  private:
   // Consecutive pairs applied in one reading of the text, or one pair.
@@ -553,18 +609,17 @@ class Pairs {
   }
 
   // One pair over `current` (held in buffers[in], or the block for -1).
-  // False when a line of the result is over the text limit.
-  bool RewriteWithPair(std::size_t k, std::string_view& current, int& in,
+  void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
                        std::size_t& longest,
                        std::array<Text, 2>& buffers) const {
     if (in >= 0 && replacements_[k].size() == finders_[k].text.size()) {
       ReplaceAllInPlace(buffers[in], finders_[k], replacements_[k]);
-      return true;
+      return;
     }
     int out = in == 0 ? 1 : 0;
     if (!ReplaceAllInto(current, finders_[k], replacements_[k],
                         std::string_view::npos, buffers[out])) {
-      return true;
+      return;
     }
     const std::size_t grown = buffers[out].size() > current.size()
                                   ? buffers[out].size() - current.size()
@@ -577,44 +632,17 @@ class Pairs {
       longest = GrownLongest(longest, grown, search, replacement - search);
       if (longest > kMaxLine) {
         longest = LongestCrLfLine(current);
-        return longest <= kMaxLine;
+        CheckLength(longest);
       }
     }
-    return true;
   }
 
-  enum class AtOnce {
-    kNotCrLf,
-    kTooLong,
-    kUnchanged,
-    kRewritten,
-    kMightBeTooLong
-  };
-
-  // Bytes written by address, with room made once for the most a stage can
-  // write: a text is mostly short pieces between occurrences.
-  class Buffer {
-   public:
-    char* Reserve(std::size_t size) {
-      if (size > capacity_) {
-        capacity_ = std::max(size, capacity_ * 2);
-        data_ = std::make_unique_for_overwrite<char[]>(capacity_);
-      }
-      return data_.get();
-    }
-    void SetSize(std::size_t size) { size_ = size; }
-    std::string_view View() const { return {data_.get(), size_}; }
-
-   private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
-  };
+  enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
 
   // `text` through the stage's pairs in one reading, into `out`; measures
   // the text as it reads it when `longest` is kUnmeasured.
   AtOnce RewriteAtOnce(Stage& stage, std::string_view text,
-                       std::size_t& longest, Buffer& out) {
+                       std::size_t& longest, Bytes& out) {
     PairScan& scan = *stage.scan;
     const bool measure = longest == kUnmeasured;
     const std::size_t count = scan.Find(text, measure ? &longest : nullptr);
@@ -622,9 +650,7 @@ class Pairs {
       if (longest == std::string_view::npos) {
         return AtOnce::kNotCrLf;
       }
-      if (longest > kMaxLine) {
-        return AtOnce::kTooLong;
-      }
+      CheckLength(longest);
     }
     char* const begin =
         out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
@@ -652,22 +678,9 @@ class Pairs {
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
-  bool too_long_ = false;
   std::vector<Stage> stages_;
-  std::array<Buffer, 2> at_once_;
+  std::array<Bytes, 2> at_once_;
 };
-
-// The block's texts one at a time, each through every pair and written as
-// a line: a text over the limit, before or after the pairs, raises 5 with
-// every line before it written.
-void RewriteLineByLine(const Pairs& pairs, std::string_view block,
-                       Text& spare) {
-  ForEachText(block, [&](std::string_view content) {
-    Text text(content);
-    pairs.Rewrite(text, spare);
-    WriteLine(kOutputFile, text);
-  });
-}
 
 }  // namespace
 
@@ -680,56 +693,308 @@ Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {
   return result;
 }
 
-void RunLinePass() {
-  platform::OpenInput(kInputFile, TargetName);
-  platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  Pairs pairs(platform::PeekInput(kInputFile, kLeastBlock));
-  std::array<Text, 2> buffers;
-  Text whole;  // a block with every line ended by CR LF
-  bool crlf_so_far = true;
-  while (!AtFileEnd(kInputFile)) {
-    std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
-    // Whole lines only; the rest waits for the next block.
-    std::string_view block = view.substr(0, kMostBlock);
-    std::size_t last_lf = block.rfind('\n');
-    if (last_lf != std::string_view::npos) {
-      block = block.substr(0, last_lf + 1);
-    } else {
-      CheckLength(view.size());  // no line end in a full block: too long
-      block = view;              // the last line, without a line end
+namespace {
+
+// Blocks of whole lines through the pairs, as one reader of the target
+// sees them, one after the other.
+class BlockPass {
+ public:
+  explicit BlockPass(std::string_view sample) : pairs_(sample) {}
+
+  bool WholeLines() const { return pairs_.WholeLines(); }
+
+  // A block of whole lines through every pair (WholeLines only). Raises 5
+  // for a line over the limit, or one that would be after any pair.
+  std::string_view Rewrite(std::string_view block) {
+    std::optional<std::string_view> rewritten;
+    if (crlf_so_far_) {
+      rewritten = pairs_.RewriteBlock(block, Pairs::kUnmeasured, buffers_);
     }
-    if (pairs.WholeLines()) {
-      std::optional<std::string_view> rewritten;
-      if (crlf_so_far) {
-        rewritten = pairs.RewriteBlock(block, Pairs::kUnmeasured, buffers);
+    if (!rewritten) {
+      // Some line ends otherwise: the block is made of CR LF lines first,
+      // and so are the blocks after it, which are likely to be alike.
+      crlf_so_far_ = false;
+      EndLinesWithCrLf(block, whole_);
+      rewritten =
+          pairs_.RewriteBlock(whole_.View(), Pairs::kUnmeasured, buffers_);
+    }
+    return *rewritten;
+  }
+
+  // The block line by line, each line written as soon as it is rewritten,
+  // so that a failure leaves the lines before it written.
+  void WriteLineByLine(std::string_view block) {
+    ForEachText(block, [&](std::string_view content) {
+      Text text(content);
+      pairs_.Rewrite(text, buffers_[0]);
+      WriteLine(kOutputFile, text);
+    });
+  }
+
+ private:
+  Pairs pairs_;
+  std::array<Text, 2> buffers_;
+  Bytes whole_;  // a block with every line ended by CR LF
+  bool crlf_so_far_ = true;
+};
+
+// The next block of whole lines from the target; the last line may lack
+// its line end. Raises 5 when a full block holds no line end.
+std::string_view NextBlock() {
+  std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
+  // Whole lines only; the rest waits for the next block.
+  std::string_view block = view.substr(0, most_block);
+  std::size_t last_lf = block.rfind('\n');
+  if (last_lf != std::string_view::npos) {
+    return block.substr(0, last_lf + 1);
+  }
+  CheckLength(view.size());  // no line end in a full block: too long
+  return view;               // the last line, without a line end
+}
+
+void SequentialPass(BlockPass& pass) {
+  while (!AtFileEnd(kInputFile)) {
+    std::string_view block = NextBlock();
+    if (pass.WholeLines()) {
+      std::string_view rewritten;
+      try {
+        rewritten = pass.Rewrite(block);
+      } catch (const error::Error&) {
+        // Again line by line, which writes the lines before the one that
+        // fails and then raises its error.
+        pass.WriteLineByLine(block);
+        throw;
       }
-      if (!rewritten && !pairs.TooLong()) {
-        // Some line ends otherwise: the block is made of CR LF lines first,
-        // and so are the blocks after it, which are likely to be alike.
-        crlf_so_far = false;
-        std::size_t longest = 0;
-        whole.clear();
-        ForEachLine(block, [&](std::string_view text) {
-          longest = std::max(longest, text.size());
-          whole.append(text);
-          whole.append("\r\n");
-        });
-        if (longest <= kMaxLine) {
-          rewritten = pairs.RewriteBlock(whole, longest, buffers);
-        }
-      }
-      if (rewritten) {
-        platform::Write(kOutputFile, *rewritten);
-      } else {
-        // A line fails: those before it are written, as the rules keep them.
-        RewriteLineByLine(pairs, block, buffers[0]);
-      }
+      platform::Write(kOutputFile, rewritten);
     } else {
-      RewriteLineByLine(pairs, block, buffers[0]);
+      pass.WriteLineByLine(block);
     }
     platform::ConsumeInput(kInputFile, block.size());
   }
+}
+
+// Blocks rewritten on several threads, read and written in order by this
+// one. A block that fails is done again here, line by line, so that the
+// same lines are written and the same error raised as one thread would.
+class ParallelPass {
+ public:
+  ParallelPass(std::string_view sample, unsigned workers) {
+    for (unsigned n = 0; n < workers; ++n) {
+      passes_.push_back(std::make_unique<BlockPass>(sample));
+    }
+    for (unsigned n = 0; n < kJobsPerWorker * workers; ++n) {
+      free_.push_back(std::make_unique<Job>());
+    }
+    for (unsigned n = 0; n < workers; ++n) {
+      threads_.emplace_back([this, n] { Work(*passes_[n]); });
+    }
+  }
+
+  // No thread outlives the pass, however it ends.
+  ~ParallelPass() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_workers_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+
+  void Run() {
+    std::uint64_t read = 0;  // blocks handed out, in file order
+    std::uint64_t written = 0;
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        // Write what is done, in order, before reading on.
+        wake_reader_.wait(
+            lock, [&] { return !free_.empty() || done_.contains(written); });
+        if (!done_.contains(written) && !free_.empty() && !at_end_) {
+          job = std::move(free_.back());
+          free_.pop_back();
+        }
+      }
+      if (job) {
+        if (!ReadInto(*job)) {
+          std::lock_guard lock(mutex_);
+          free_.push_back(std::move(job));
+          at_end_ = true;
+        } else {
+          job->number = read++;
+          {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(job));
+          }
+          wake_workers_.notify_one();
+        }
+        continue;
+      }
+      if (at_end_ && written == read) {
+        return;
+      }
+      WriteNext(written++);
+    }
+  }
+
+ private:
+  // Enough to keep every worker busy while the reader writes and reads.
+  static constexpr unsigned kJobsPerWorker = 2;
+
+  struct Job {
+    std::uint64_t number = 0;
+    Text input;
+    Text output;
+    bool unchanged = false;  // the output is the input
+    bool failed = false;
+  };
+
+  // The next block into `job`; false at the end of the target. A block
+  // that is too long as read fails here, after the blocks before it.
+  bool ReadInto(Job& job) {
+    if (AtFileEnd(kInputFile)) {
+      return false;
+    }
+    std::string_view block;
+    try {
+      block = NextBlock();
+    } catch (const error::Error&) {
+      Drain();
+      throw;
+    }
+    job.input.assign(block);
+    platform::ConsumeInput(kInputFile, block.size());
+    return true;
+  }
+
+  // Everything handed out written, in order; raises what the first failing
+  // block raises.
+  void Drain() {
+    for (;;) {
+      std::uint64_t next;
+      {
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty() && done_.empty() && busy_ == 0) {
+          return;
+        }
+        next = next_to_write_;
+      }
+      WriteNext(next);
+    }
+  }
+
+  void WriteNext(std::uint64_t number) {
+    std::unique_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_reader_.wait(lock, [&] { return done_.contains(number); });
+      auto found = done_.find(number);
+      job = std::move(found->second);
+      done_.erase(found);
+      next_to_write_ = number + 1;
+    }
+    if (job->failed) {
+      // Here rather than on the worker: what is written before the error
+      // must be exactly what one thread writes.
+      retry_.WriteLineByLine(job->input);
+    } else {
+      platform::Write(kOutputFile, job->unchanged ? job->input : job->output);
+    }
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(job));
+  }
+
+  void Work(BlockPass& pass) {
+    for (;;) {
+      std::unique_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_workers_.wait(lock,
+                           [&] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) {
+          return;
+        }
+        job = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++busy_;
+      }
+      job->failed = false;
+      try {
+        std::string_view rewritten = pass.Rewrite(job->input);
+        job->unchanged = rewritten.data() == job->input.data() &&
+                         rewritten.size() == job->input.size();
+        if (!job->unchanged) {
+          job->output.assign(rewritten);
+        }
+      } catch (const error::Error&) {
+        job->failed = true;
+      } catch (const std::bad_alloc&) {
+        job->failed = true;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+        const std::uint64_t number = job->number;
+        done_.emplace(number, std::move(job));
+      }
+      wake_reader_.notify_one();
+    }
+  }
+
+  std::vector<std::unique_ptr<BlockPass>> passes_;
+  BlockPass retry_{std::string_view()};
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_workers_, wake_reader_;
+  std::vector<std::unique_ptr<Job>> free_;
+  std::deque<std::unique_ptr<Job>> waiting_;
+  std::map<std::uint64_t, std::unique_ptr<Job>> done_;
+  std::uint64_t next_to_write_ = 0;
+  unsigned busy_ = 0;
+  bool stopping_ = false;
+  bool at_end_ = false;
+};
+
+int chosen_workers = -1;
+
+// Rewriting threads: one per core, a handful at most; none on one core,
+// where the reading thread is better off rewriting too.
+unsigned Workers() {
+  constexpr unsigned kMostWorkers = 4;
+  if (chosen_workers >= 0) {
+    return static_cast<unsigned>(chosen_workers);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
+}
+
+}  // namespace
+
+void RunLinePass() {
+  platform::OpenInput(kInputFile, TargetName);
+  platform::OpenOutput(kOutputFile, kTemporaryFileName);
+  // A target of one block is no work to share.
+  const std::string_view ahead =
+      platform::PeekInput(kInputFile, most_block + 1);
+  const std::string_view sample = ahead.substr(0, kLeastBlock);
+  BlockPass pass(sample);
+  const unsigned workers = Workers();
+  if (pass.WholeLines() && workers > 0 &&
+      (ahead.size() > most_block || chosen_workers > 0)) {
+    ParallelPass(sample, workers).Run();
+  } else {
+    SequentialPass(pass);
+  }
   platform::CloseAllFiles();
+}
+
+void SetRewritingThreads(int threads, std::size_t block_bytes) {
+  chosen_workers = threads;
+  most_block = block_bytes == 0
+                   ? kMostBlock
+                   : std::clamp(block_bytes, kLeastBlock, kMostBlock);
 }
 
 }  // namespace utility

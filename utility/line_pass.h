@@ -1,6 +1,8 @@
 #ifndef UTILITY_LINE_PASS_H_
 #define UTILITY_LINE_PASS_H_
 
+#include <cstddef>
+
 #include "shiftjis/text.h"
 
 namespace utility {
@@ -20,7 +22,17 @@ shiftjis::Text ReplaceAll(const shiftjis::Text& text,
 // "OKIKAERU.$$$", one line at a time; every line written ends in CR LF.
 // Raises 53/76 when the target is missing (before the temporary file is
 // made), 5 for a line or a result over 32,767 bytes, 61 when the disk fills.
+// Blocks of whole lines are rewritten on several threads, read and
+// written in order, when no pair's text holds a CR or an LF; what is
+// written, and the error raised, are the same as with one thread.
 void RunLinePass();
+
+// How many threads RunLinePass rewrites on: 0 for the reading thread
+// alone; -1, the default, for one per core, at most four (none on one
+// core, nor for a target of one block); and the most a block holds (at
+// least 32,769 bytes; 0 for the default, 256 KiB). For tests and
+// measurements.
+void SetRewritingThreads(int threads, std::size_t block_bytes = 0);
 
 }  // namespace utility
 

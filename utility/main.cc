@@ -4,14 +4,42 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/encoding.h"
 #include "platform/posix/host_console.h"
 #include "utility/run_driver.h"
+#include "utility/usage.h"
+
+namespace {
+
+// --help and --version are answered before the console takes the terminal,
+// so they leave the screen as it was and can be piped.
+bool AnswersInformationRequest(int argc, char** argv) {
+  if (argc < 2) {
+    return false;
+  }
+  std::string_view word = argv[1];
+  if (word == "--help" || word == "-h" || word == "/?") {
+    std::fputs(platform::posix::ToHost(utility::kUsage).c_str(), stdout);
+  } else if (word == "--version") {
+    std::fputs("okikaeru " OKIKAERU_VERSION "\n", stdout);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (AnswersInformationRequest(argc, argv)) {
+    // A full disk or a closed pipe must not pass for a shown text.
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   try {
     std::unique_ptr<platform::ConsoleDevice> console =
         platform::posix::OpenHostConsole();

@@ -128,4 +128,8 @@ bool SameDosName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && FoldShiftJis(a) == FoldShiftJis(b);
 }
 
+std::string UpperCaseDosName(std::string_view sjis_name) {
+  return FoldShiftJis(sjis_name);
+}
+
 }  // namespace platform::posix

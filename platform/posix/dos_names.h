@@ -36,6 +36,10 @@ std::string MatchEntry(const std::string& host_dir,
 // Raises nothing.
 bool SameDosName(std::string_view a, std::string_view b);
 
+// A Shift JIS name with its ASCII letters upper-cased, the second byte of a
+// double-byte character left alone. Raises nothing.
+std::string UpperCaseDosName(std::string_view sjis_name);
+
 }  // namespace platform::posix
 
 #endif  // PLATFORM_POSIX_DOS_NAMES_H_

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "error/error.h"
+#include "platform/dos_devices.h"
+#include "platform/posix/dos_handles.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/system_calls.h"
@@ -44,6 +46,7 @@ struct OpenFile {
   bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
   bool can_put_back = false;
   off_t written = 0;  // output: bytes written to the file so far
+  int handle = -1;    // its MS-DOS handle; a device has no descriptor
 };
 
 OpenFile files[kLastFile + 1];
@@ -143,12 +146,28 @@ int CloseSlot(OpenFile& slot) {
     return 0;
   }
   int error = slot.mode == Mode::kOutput ? Flush(slot) : 0;
-  // Linux releases the descriptor even when close reports EINTR.
-  if (Sys().close(slot.fd) != 0 && error == 0 && errno != EINTR) {
-    error = errno;
+  if (slot.fd < 0) {
+    posix::CloseHandle(static_cast<std::uint16_t>(slot.handle));
+  } else {
+    posix::ReleaseHandle(static_cast<std::uint16_t>(slot.handle));
+    // Linux releases the descriptor even when close reports EINTR.
+    if (Sys().close(slot.fd) != 0 && error == 0 && errno != EINTR) {
+      error = errno;
+    }
   }
   slot = OpenFile();
   return error;
+}
+
+// Gives an opened descriptor its MS-DOS handle, or closes it and raises 67.
+void Attach(OpenFile& slot, int fd) {
+  std::uint16_t handle = 0;
+  if (posix::LendDescriptor(fd, handle) != 0) {
+    Sys().close(fd);
+    error::Raise(error::kTooManyFiles);
+  }
+  slot.fd = fd;
+  slot.handle = handle;
 }
 
 // Refuses to unlink what stands at a name unless it is a symbolic link or a
@@ -171,6 +190,17 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
 
 void OpenInput(int file, const std::string& name) {
   OpenFile& slot = Opened(file, Mode::kClosed);
+  if (FindDevice(name) != nullptr) {
+    std::uint16_t handle = 0;
+    if (posix::OpenHandle(name, handle) != 0) {
+      error::Raise(error::kTooManyFiles);
+    }
+    slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
+    slot.handle = handle;
+    slot.input_ended = true;
+    slot.mode = Mode::kInput;
+    return;
+  }
   std::string host = HostNameOf(name);
   // O_NONBLOCK: a pipe's open would wait for a writer, and reading would
   // wait for its data. A regular file's reads ignore the flag.
@@ -197,8 +227,8 @@ void OpenInput(int file, const std::string& name) {
     Sys().close(fd);
     posix::RaiseSystemError(error, host);
   }
+  Attach(slot, fd);
   slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
-  slot.fd = fd;
   slot.mode = Mode::kInput;
 }
 
@@ -224,9 +254,24 @@ void OpenOutput(int file, const std::string& name) {
       posix::RaiseSystemError(errno, host);
     }
   }
+  Attach(slot, fd);
   slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  slot.fd = fd;
   slot.mode = Mode::kOutput;
+}
+
+int FreeFile() {
+  for (int file = kFirstFile; file <= kLastFile; ++file) {
+    if (files[file].mode == Mode::kClosed) {
+      return file;
+    }
+  }
+  error::Raise(error::kTooManyFiles);
+}
+
+int FileHandle(int file) {
+  OpenFile& slot = Slot(file);
+  error::CheckRange(slot.mode != Mode::kClosed);
+  return slot.handle;
 }
 
 bool AtEnd(int file) {

@@ -1,20 +1,42 @@
 #include "platform/posix/host_console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/posix/stream_console.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/posix/terminfo.h"
 
 namespace platform::posix {
+namespace {
+
+std::string TerminalType() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+// A terminal in its usual cooked mode shows the line typed, its line end
+// included.
+bool InputIsEchoed() {
+  termios modes{};
+  return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ECHO) &&
+         (modes.c_lflag & ICANON);
+}
+
+}  // namespace
 
 std::unique_ptr<ConsoleDevice> OpenHostConsole() {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (terminal && TerminalCanPlaceCursor(TerminalType())) {
     std::fflush(stdout);
     return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
   }
-  return std::make_unique<StreamConsole>(stdin, stdout);
+  return std::make_unique<StreamConsole>(stdin, stdout,
+                                         terminal && InputIsEchoed());
 }
 
 }  // namespace platform::posix

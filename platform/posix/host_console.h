@@ -8,7 +8,9 @@
 namespace platform::posix {
 
 // The console for this process: the terminal console when standard input and
-// standard output are both terminals, else the stream console over them.
+// standard output are both terminals and the terminal type ($TERM) can place
+// the cursor, else the stream console over them (told when the terminal
+// already echoes each line typed).
 // Call after setlocale(LC_ALL, ""). Raises 57 when the terminal cannot be
 // taken over.
 std::unique_ptr<ConsoleDevice> OpenHostConsole();

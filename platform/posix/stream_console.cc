@@ -21,12 +21,14 @@ bool StreamConsole::ReadInputLine(std::string& line) {
   std::string host;
   int c = 0;
   bool any = false;
+  line_ended_ = false;
   // A line is at most a text long; the rest of a longer one is read and
   // dropped, as the line editor refuses what does not fit.
   constexpr std::size_t kMostHostBytes = 4 * shiftjis::kMaxTextLength;
   while ((c = std::getc(in_)) != EOF) {
     any = true;
     if (c == '\n') {
+      line_ended_ = true;
       break;
     }
     if (host.size() < kMostHostBytes) {
@@ -58,7 +60,11 @@ std::string StreamConsole::ReadConsoleLine() {
   std::string line;
   ReadInputLine(line);
   model_.Write(line);
-  WriteLineEnd();
+  if (echoed_ && line_ended_) {
+    ModelConsole::WriteLineEnd();
+  } else {
+    WriteLineEnd();
+  }
   return line;
 }
 

@@ -9,7 +9,9 @@
 // a line feed, not the line itself. PollKey takes one input line too and
 // gives its first character as the key (an empty line is Return; a line
 // starting with byte 00h gives 00h and the byte after it, so a script can
-// send the special keys). At the end of input ReadConsoleLine gives the empty
+// send the special keys). Where the input is a terminal that echoes what is
+// typed, the answer's line end is already shown and is not written again. At
+// the end of input ReadConsoleLine gives the empty
 // text and PollKey Return, so a run never waits on closed input.
 //
 // The screen model is kept as a PC-98 would show the dialogue, an answer
@@ -25,8 +27,10 @@ namespace platform::posix {
 
 class StreamConsole : public ModelConsole {
  public:
-  // Reads from `in` and writes to `out` (not owned, left open).
-  StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+  // Reads from `in` and writes to `out` (not owned, left open); `echoed`
+  // when `in` is a terminal that shows each line typed.
+  StreamConsole(std::FILE* in, std::FILE* out, bool echoed = false)
+      : in_(in), out_(out), echoed_(echoed) {}
   ~StreamConsole() override { Flush(); }
   StreamConsole(const StreamConsole&) = delete;
   StreamConsole& operator=(const StreamConsole&) = delete;
@@ -39,11 +43,13 @@ class StreamConsole : public ModelConsole {
 
  private:
   // One input line without its line end, in Shift JIS; false at the end of
-  // input with nothing read.
+  // input with nothing read. Notes in line_ended_ whether a line end came.
   bool ReadInputLine(std::string& line);
 
   std::FILE* in_;
   std::FILE* out_;
+  bool echoed_;
+  bool line_ended_ = false;
 };
 
 }  // namespace platform::posix

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,21 @@ int SgrColor(int color) {
   return (color & 1) << 2 | (color & 2) | (color >> 2);
 }
 
+// How many of the model's `total` rows (or columns) lie hidden before a
+// window of `shown`: `hidden` as it was while the cursor stays in view, else
+// moved by `step` beyond what brings the cursor into view.
+int FollowCursor(int hidden, int cursor, int shown, int total, int step) {
+  if (shown >= total) {
+    return 0;
+  }
+  if (cursor <= hidden) {
+    hidden = cursor - step;
+  } else if (cursor > hidden + shown) {
+    hidden = cursor - shown + step - 1;
+  }
+  return std::clamp(hidden, 0, total - shown);
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd)
@@ -292,16 +308,19 @@ std::string TerminalConsole::HostText(const std::string& sjis, int cells) {
   return host;
 }
 
-void TerminalConsole::DrawCell(int row, int column, int terminal_rows,
-                               int terminal_columns) {
+void TerminalConsole::DrawCell(int row, int column) {
   int cells = model_.CellHalf(row, column) == 1 ? 2 : 1;
-  if (row > terminal_rows || column > terminal_columns) {
+  int terminal_row = row - top_;
+  int terminal_column = column - left_;
+  if (terminal_row < 1 || terminal_row > rows_ || terminal_column < 1 ||
+      terminal_column > columns_) {
     return;
   }
   SetPen(model_.CellForeground(row, column),
          model_.CellBackground(row, column));
-  MoveTo(row, column);
-  if (column + cells - 1 > terminal_columns) {
+  MoveTo(terminal_row, terminal_column);
+  if (terminal_column + cells - 1 > columns_ ||
+      model_.CellHalf(row, column) == 2) {
     output_ += ' ';  // half a character does not fit on this terminal
     at_column_ = -1;
     return;
@@ -311,7 +330,7 @@ void TerminalConsole::DrawCell(int row, int column, int terminal_rows,
       static_cast<unsigned char>(text[0]) < 0x7F) {
     output_ += text;
     // At the terminal's last column the cursor waits there to wrap.
-    at_column_ = column < terminal_columns ? column + 1 : -1;
+    at_column_ = terminal_column < columns_ ? terminal_column + 1 : -1;
     return;
   }
   if (cells == 2) {
@@ -320,7 +339,7 @@ void TerminalConsole::DrawCell(int row, int column, int terminal_rows,
     // the second never keeps an old character.
     output_ += "  ";
     at_column_ = -1;
-    MoveTo(row, column);
+    MoveTo(terminal_row, terminal_column);
   }
   output_ += HostText(text, cells);
   // The terminal's idea of the width is not ours: place the next one anew.
@@ -339,10 +358,19 @@ void TerminalConsole::Render() {
     rows = size.ws_row;
     columns = size.ws_col;
   }
-  bool full = saved.redraw || rows != rows_ || columns != columns_;
+  // Rows move by one, so a dialogue at the bottom stays at the bottom;
+  // columns by half a window, so typing along a line does not redraw the
+  // whole window at every key.
+  int top = FollowCursor(top_, model_.cursor_row(), rows, kRows, 1);
+  int left = FollowCursor(left_, model_.cursor_column(), columns, kColumns,
+                          std::max(1, columns / 2));
+  bool full = saved.redraw || rows != rows_ || columns != columns_ ||
+              top != top_ || left != left_;
   saved.redraw = 0;
   rows_ = rows;
   columns_ = columns;
+  top_ = top;
+  left_ = left;
   ScreenModel::Changes changes = model_.TakeChanges();
   bool fits = rows >= kRows && columns >= kColumns;
   if (!full && changes.scrolled > 0) {
@@ -366,24 +394,24 @@ void TerminalConsole::Render() {
     at_column_ = 1;
     changes.cells.fill(true);
   }
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
+  for (int row = top_ + 1; row <= std::min(kRows, top_ + rows_); ++row) {
+    for (int column = left_ + 1; column <= kColumns; ++column) {
       int index = (row - 1) * kColumns + column - 1;
       if (!changes.cells[index] &&
           (column == kColumns || !changes.cells[index + 1])) {
         continue;  // neither the cell nor a right half after it changed
       }
       int half = model_.CellHalf(row, column);
-      if (half == 2) {
-        continue;  // drawn with its left half
+      if (half == 2 && column > left_ + 1) {
+        continue;  // drawn with its left half; at the left edge a blank
       }
       if (changes.cells[index] || half == 1) {
-        DrawCell(row, column, rows, columns);
+        DrawCell(row, column);
       }
     }
   }
-  int row = model_.cursor_row();
-  int column = model_.cursor_column();
+  int row = model_.cursor_row() - top_;
+  int column = model_.cursor_column() - left_;
   bool inside = row <= rows && column <= columns;
   if (inside) {
     MoveTo(row, column);

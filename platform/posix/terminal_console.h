@@ -3,11 +3,12 @@
 
 // The console on a POSIX terminal. The screen model decides what stands
 // where; the terminal mirrors it through ANSI/VT sequences in the top left
-// 80 x 25 cells (a smaller terminal shows what fits), each character placed at
-// its model column whatever width the terminal gives it. Text goes out in the
-// locale's codeset; a character with no form there shows as "?" in one cell or
-// "〓" in two. Keys are read raw (see key_decoder.h); Ctrl-C still raises
-// SIGINT.
+// 80 x 25 cells, each character placed at its model column whatever width the
+// terminal gives it. A window of fewer rows or columns shows the part of the
+// screen that holds the cursor, and follows it; a resize redraws at once. Text
+// goes out in the locale's codeset; a character with no form there shows as "?"
+// in one cell or "〓" in two. Keys are read raw (see key_decoder.h); Ctrl-C
+// still raises SIGINT.
 //
 // Colours: white foreground and black background are the terminal's own
 // default colours, other colours SGR 30-37 and 40-47; black on white is the
@@ -57,7 +58,8 @@ class TerminalConsole : public ModelConsole {
   void ScreenChanged() override { Render(); }
   // Brings the terminal in line with the model and writes it out.
   void Render();
-  void DrawCell(int row, int column, int terminal_rows, int terminal_columns);
+  // Draws the model's cell at `row`, `column` where the window shows it.
+  void DrawCell(int row, int column);
   void MoveTo(int row, int column);
   void SetPen(int foreground, int background);
   std::string HostText(const std::string& sjis, int cells);
@@ -83,6 +85,9 @@ class TerminalConsole : public ModelConsole {
   // What the terminal is known to show, so sequences go out only on change.
   int rows_ = 0;
   int columns_ = 0;
+  // The model's rows and columns hidden above and left of a small window.
+  int top_ = 0;
+  int left_ = 0;
   int pen_ = -1;  // foreground | background << 4 last set, -1 unknown
   int at_row_ = -1;
   int at_column_ = -1;

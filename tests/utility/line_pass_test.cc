@@ -25,16 +25,29 @@ namespace utility {
 namespace {
 
 // The pass as its rules read; nothing when a text is over the limit as it
-// is read or after any pair.
+// is read or after any pair, and then `before` holds the lines written
+// before that one.
 std::optional<std::string> ReferenceOutcome(
     const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements) {
+    const std::vector<std::string>& replacements,
+    std::string* before = nullptr) {
   test_support::ReferenceResult result =
       test_support::ReferencePassResult(file, searches, replacements);
   if (result.failed) {
+    if (before != nullptr) {
+      *before = result.written;
+    }
     return std::nullopt;
   }
   return result.written;
+}
+
+std::string ReferenceWrittenBeforeFailure(
+    const std::string& file, const std::vector<std::string>& searches,
+    const std::vector<std::string>& replacements) {
+  std::string before;
+  ReferenceOutcome(file, searches, replacements, &before);
+  return before;
 }
 
 std::string ReferencePass(const std::string& file,
@@ -330,17 +343,40 @@ class PairSetMaker {
   std::vector<std::string> alphabet_;
 };
 
-std::optional<std::string> PassOutcome(
-    const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements) {
+// What the pass leaves: the rewritten text, or nothing when it raises 5;
+// and what OKIKAERU.$$$ then holds.
+struct Outcome {
+  std::optional<std::string> output;
+  std::string written;
+};
+
+Outcome PassOutcome(const std::string& file,
+                    const std::vector<std::string>& searches,
+                    const std::vector<std::string>& replacements, int threads,
+                    std::size_t block) {
+  test_support::InTempDir dir;
+  test_support::WriteFileBytes("TARGET", file);
+  platform::CloseAllFiles();  // as the trap does after a raise
+  ResetRunValues();
+  TargetName = "TARGET";
+  PairTable.SearchTexts = searches;
+  PairTable.ReplacementTexts = replacements;
+  LastPair = static_cast<int>(searches.size()) - 1;
+  SetRewritingThreads(threads, block);
+  Outcome outcome;
   try {
-    return RunPass(file, searches, replacements);
+    RunLinePass();
+    outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
+    SetRewritingThreads(-1);
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
-    return std::nullopt;
+    platform::CloseAllFiles();
   }
+  SetRewritingThreads(-1);
+  outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");
+  return outcome;
 }
 
 // Where two outcomes first part, for a message that stays readable when
@@ -428,12 +464,49 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
     }
     const auto expected =
         ReferenceOutcome(file, maker.searches, maker.replacements);
-    const auto got = PassOutcome(file, maker.searches, maker.replacements);
-    ASSERT_TRUE(got == expected)
-        << "round " << round << " of seed " << seed << ", "
-        << testing::PrintToString(maker.searches) << " -> "
-        << testing::PrintToString(maker.replacements) << ", "
-        << FirstDifference(got, expected);
+    // Blocks of the usual size, and as small as they may be, so that lines
+    // near the limit and the lines around them meet block borders and many
+    // blocks are in flight; on the reading thread alone, and on three more.
+    const std::size_t block =
+        maker.Pick(0, 1) == 0 ? 0 : maker.Pick(32769, 70000);
+    for (int threads : {0, 3}) {
+      const Outcome got =
+          PassOutcome(file, maker.searches, maker.replacements, threads, block);
+      ASSERT_TRUE(got.output == expected)
+          << "round " << round << " of seed " << seed << ", block " << block
+          << ", " << threads << " rewriting threads, "
+          << testing::PrintToString(maker.searches) << " -> "
+          << testing::PrintToString(maker.replacements) << ", "
+          << FirstDifference(got.output, expected);
+      if (!expected) {
+        // Every line before the one that fails, as the lines are read.
+        const std::string before = ReferenceWrittenBeforeFailure(
+            file, maker.searches, maker.replacements);
+        ASSERT_TRUE(got.written == before)
+            << "round " << round << ", " << threads
+            << " rewriting threads: after a failure, "
+            << FirstDifference(got.written, before);
+      }
+    }
+  }
+}
+
+// A line that becomes too long ends the pass with 5, and OKIKAERU.$$$
+// keeps every line before it, however its block was being rewritten.
+TEST(RunLinePass, KeepsTheLinesBeforeAFailure) {
+  const std::string file =
+      "first a\r\nsecond a\n" + std::string(32766, 'x') + "a\r\nlast a\r\n";
+  const std::vector<std::vector<std::string>> kPairSets[] = {
+      {{"a"}, {"bb"}},               // one pair
+      {{"a", "q"}, {"bb", "r"}},     // two in one reading
+      {{"a", "q\n"}, {"bb", "r"}}};  // line by line
+  for (const auto& pairs : kPairSets) {
+    SCOPED_TRACE(testing::PrintToString(pairs));
+    for (int threads : {0, 3}) {
+      const Outcome outcome = PassOutcome(file, pairs[0], pairs[1], threads, 0);
+      EXPECT_FALSE(outcome.output.has_value());
+      EXPECT_EQ(outcome.written, "first bb\r\nsecond bb\r\n") << threads;
+    }
   }
 }
 

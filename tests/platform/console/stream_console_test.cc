@@ -31,8 +31,8 @@ std::string Contents(std::FILE* file) {
 
 // One stream console over a given input and a fresh output.
 struct Streams {
-  explicit Streams(const std::string& input)
-      : in(InputOf(input)), out(std::tmpfile()), console(in, out) {}
+  explicit Streams(const std::string& input, bool echoed = false)
+      : in(InputOf(input)), out(std::tmpfile()), console(in, out, echoed) {}
   ~Streams() {
     std::fclose(in);
     std::fclose(out);
@@ -127,6 +127,32 @@ TEST(StreamConsole, WritesPlainTextAndKeepsTheModel) {
   EXPECT_EQ(console.model().RowText(2).substr(0, 11), "\x85\x40|\xfd|answer");
   EXPECT_EQ(console.CursorRow(), 3);
   EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+// A terminal that echoes has shown the answer and its line end; the model
+// still moves to the next line. An answer cut short by the end of input has
+// shown no line end, so one is written.
+TEST(StreamConsole, AnEchoingTerminalShowsEachLineEndOnce) {
+  struct Case {
+    bool echoed;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {true, "abc\n", "? !"},
+      {true, "abc", "? \n!"},
+      {false, "abc\n", "? \n!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.echoed << " " << c.input.size());
+    Streams streams(c.input, c.echoed);
+    streams.console.WriteText("? ");
+    EXPECT_EQ(streams.console.ReadConsoleLine(), "abc");
+    EXPECT_EQ(streams.console.CursorRow(), 2);
+    EXPECT_EQ(streams.console.CursorColumn(), 1);
+    streams.console.WriteText("!");
+    EXPECT_EQ(Contents(streams.out), c.output);
+  }
 }
 
 }  // namespace

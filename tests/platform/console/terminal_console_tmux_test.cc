@@ -1,119 +1,40 @@
 // The terminal console on a real terminal: the probe program runs in a
 // detached tmux session of its own, keys are typed with send-keys, and the
-// pane is read back with capture-pane. Every wait is bounded and polls an
-// observable state, so the speed of the machine does not matter.
+// pane is read back with capture-pane.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/posix/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::Lines;
 using test_support::ReadFileBytes;
+using test_support::ShellQuote;
+using test_support::TrimRight;
+using test_support::WaitFor;
 
-constexpr auto kPatience = std::chrono::seconds(10);
-
-std::string Run(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) {
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    output.append(buffer, n);
-  }
-  pclose(pipe);
-  return output;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-// One tmux server with the probe in its only pane, and the probe's files.
+// The probe in the only pane of a tmux server of its own, and its files.
 class ProbeSession {
  public:
-  ProbeSession(const std::string& steps, int width, int height) {
-    socket_ = dir_.File("tmux");
-    // The shell outlives a Ctrl-C meant for the probe (a trap, not an
-    // ignore, which the probe would inherit) to report how it ended.
-    std::string script =
-        "trap : INT\nstty -g > " + Quote(dir_.File("before")) + "\n" +
-        Quote(CONSOLE_PROBE_PATH) + " " + Quote(dir_.path()) + " " + steps +
-        "\necho $? > " + Quote(dir_.File("status.tmp")) + "\nstty -g > " +
-        Quote(dir_.File("after")) + "\nmv " + Quote(dir_.File("status.tmp")) +
-        " " + Quote(dir_.File("status")) + "\nexec sleep 600\n";
-    test_support::WriteFileBytes(dir_.File("run.sh"), script);
-    std::system(("env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=xterm tmux -u -S " +
-                 Quote(socket_) + " -f /dev/null new-session -d -x " +
-                 std::to_string(width) + " -y " + std::to_string(height) + " " +
-                 Quote("sh " + Quote(dir_.File("run.sh"))) + " >/dev/null 2>&1")
-                    .c_str());
-  }
-  ~ProbeSession() {
-    std::system(
-        ("tmux -S " + Quote(socket_) + " kill-server >/dev/null 2>&1").c_str());
+  ProbeSession(const std::string& steps, int width, int height)
+      : tmux_(dir_.File("tmux"), WriteScript(steps), width, height) {
+    EXPECT_TRUE(tmux_.started());
   }
 
-  std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -S " + Quote(socket_) + " " + arguments);
-  }
-  void SendKey(const std::string& name) const { Tmux("send-keys " + name); }
-  void SendText(const std::string& text) const {
-    Tmux("send-keys -l " + Quote(text));
-  }
+  const test_support::TmuxSession& tmux() const { return tmux_; }
+  void SendKey(const std::string& name) const { tmux_.SendKey(name); }
+  void SendText(const std::string& text) const { tmux_.SendText(text); }
   std::vector<std::string> Capture(const std::string& flags = "") const {
-    std::vector<std::string> lines = Lines(Tmux("capture-pane -p " + flags));
-    for (std::string& line : lines) {
-      line = TrimRight(line);
-    }
-    return lines;
+    return tmux_.Capture(flags);
   }
   std::string Display(const std::string& format) const {
-    return TrimRight(Lines(Tmux("display -p " + Quote(format)) + "\n")[0]);
+    return tmux_.Display(format);
   }
 
   std::vector<std::string> Log() const {
@@ -139,23 +60,15 @@ class ProbeSession {
     rows.resize(25);
     return rows;
   }
-  // Waits until the pane shows `rows` (trailing blanks aside) from its top.
+  // Waits until a pane of `columns` x `pane_rows` shows the model's rows
+  // from row `top` + 1 on, cut at the pane's width.
   bool Shows(const std::vector<std::string>& rows, std::size_t columns = 80,
-             std::size_t pane_rows = 25) const {
+             std::size_t pane_rows = 25, std::size_t top = 0) const {
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < rows.size() && i < pane_rows; ++i) {
-      expected.push_back(TrimRight(rows[i].substr(0, columns)));
+    for (std::size_t i = top; i < rows.size() && i < top + pane_rows; ++i) {
+      expected.push_back(rows[i].substr(0, columns));
     }
-    std::vector<std::string> shown;
-    bool same = WaitFor([&] {
-      shown = Capture();
-      shown.resize(expected.size());
-      return shown == expected;
-    });
-    for (std::size_t i = 0; i < expected.size() && !same; ++i) {
-      EXPECT_EQ(shown[i], expected[i]) << "row " << i + 1;
-    }
-    return same;
+    return tmux_.Shows(expected);
   }
   bool Ended() const {
     return WaitFor(
@@ -168,8 +81,22 @@ class ProbeSession {
   std::string ModesAfter() const { return ReadFileBytes(dir_.File("after")); }
 
  private:
+  std::string WriteScript(const std::string& steps) const {
+    // The shell outlives a Ctrl-C meant for the probe (a trap, not an
+    // ignore, which the probe would inherit) to report how it ended.
+    std::string script =
+        "trap : INT\nstty -g > " + ShellQuote(dir_.File("before")) + "\n" +
+        ShellQuote(CONSOLE_PROBE_PATH) + " " + ShellQuote(dir_.path()) + " " +
+        steps + "\necho $? > " + ShellQuote(dir_.File("status.tmp")) +
+        "\nstty -g > " + ShellQuote(dir_.File("after")) + "\nmv " +
+        ShellQuote(dir_.File("status.tmp")) + " " +
+        ShellQuote(dir_.File("status")) + "\nexec sleep 600\n";
+    test_support::WriteFileBytes(dir_.File("run.sh"), script);
+    return dir_.File("run.sh");
+  }
+
   test_support::TempDir dir_;
-  std::string socket_;
+  test_support::TmuxSession tmux_;
 };
 
 class TerminalConsoleTmux : public testing::Test {
@@ -288,11 +215,14 @@ TEST_F(TerminalConsoleTmux, ThePaneShowsTheModelCellForCell) {
   EXPECT_EQ(session.Status(), "0");
 }
 
-TEST_F(TerminalConsoleTmux, ScrollingStaysInTheTopLeft80By25) {
+TEST_F(TerminalConsoleTmux, AWindowShowsTheRowsThatHoldTheCursor) {
   struct Case {
     int width, height;
+    int top;  // model rows above the window
   };
-  const Case cases[] = {{100, 30}, {80, 25}, {60, 20}};
+  // After 30 lines the cursor stands in row 25: a window of fewer rows shows
+  // the bottom of the screen, a larger one the screen at its top left.
+  const Case cases[] = {{80, 24, 1}, {60, 20, 5}, {100, 30, 0}, {80, 25, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     ProbeSession session("scroll keys", c.width, c.height);
@@ -300,7 +230,9 @@ TEST_F(TerminalConsoleTmux, ScrollingStaysInTheTopLeft80By25) {
     std::vector<std::string> screen = session.Screen();
     EXPECT_EQ(screen[0], "line 7");
     EXPECT_EQ(screen[23], "line 30");
-    EXPECT_TRUE(session.Shows(screen, c.width, c.height));
+    EXPECT_TRUE(session.Shows(screen, c.width, c.height, c.top));
+    EXPECT_EQ(session.Display("#{cursor_y} #{cursor_x} #{cursor_flag}"),
+              std::to_string(24 - c.top) + " 0 1");
     if (c.height > 25) {
       std::vector<std::string> shown = session.Capture();
       shown.resize(c.height);
@@ -311,6 +243,36 @@ TEST_F(TerminalConsoleTmux, ScrollingStaysInTheTopLeft80By25) {
     session.SendText("q");
     ASSERT_TRUE(session.Ended());
   }
+}
+
+TEST_F(TerminalConsoleTmux, AResizeRedrawsAroundTheCursorMidLine) {
+  ProbeSession session("line", 80, 25);
+  ASSERT_EQ(session.WaitForLog("ready ", 1).size(), 1u);
+  std::vector<std::string> screen = session.Screen();
+  session.SendText(std::string(70, 'x'));
+  screen[4] = "? " + std::string(70, 'x');
+  ASSERT_TRUE(session.Shows(screen));
+
+  // 60 columns: the cursor in column 73 brings columns 21 to 80 into view.
+  session.tmux().Resize(60, 20);
+  EXPECT_TRUE(session.Shows(
+      {"", std::string(59, 'x'), "", "", std::string(52, 'x'), ""}, 60, 20));
+  EXPECT_EQ(session.Display("#{cursor_y} #{cursor_x}"), "4 52");
+  // Typing on at the left end of the line scrolls back to the left.
+  session.SendKey("Home");
+  EXPECT_TRUE(session.Shows({screen.begin(), screen.begin() + 5}, 60, 20));
+  EXPECT_EQ(session.Display("#{cursor_y} #{cursor_x}"), "4 2");
+
+  // Back to 80 x 24: the whole width, from the top.
+  session.tmux().Resize(80, 24);
+  session.SendKey("End");
+  EXPECT_TRUE(session.Shows(screen, 80, 24));
+  EXPECT_EQ(session.Display("#{cursor_y} #{cursor_x}"), "4 72");
+  session.SendKey("Enter");
+  std::vector<std::string> lines = session.WaitForLog("L ", 1);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_TRUE(session.Ended());
+  EXPECT_EQ(session.Status(), "0");
 }
 
 TEST_F(TerminalConsoleTmux, EveryEndRestoresTheTerminal) {
@@ -335,7 +297,7 @@ TEST_F(TerminalConsoleTmux, EveryEndRestoresTheTerminal) {
     std::string end = c.end;
     if (end == "TERM" || end == "HUP") {
       std::string pid = ready[0].substr(0, ready[0].find(' '));
-      std::system(("kill -" + end + " " + pid).c_str());
+      ASSERT_EQ(std::system(("kill -" + end + " " + pid).c_str()), 0);
     } else if (!end.empty()) {
       EXPECT_TRUE(WaitFor([&] {
         return session.Display("#{cursor_flag}") == "0";

@@ -1,0 +1,71 @@
+# Install rules, the CMake package config and the Debian package.
+#
+# Another program finds the libraries with find_package(okikaeru) and links
+# okikaeru::gen (the toolbox) and okikaeru::shiftjis; okikaeru::posix holds the
+# Linux console and file services the toolbox's routines run over.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(OKIKAERU_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/okikaeru)
+set(OKIKAERU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/okikaeru)
+
+set_target_properties(toolbox PROPERTIES EXPORT_NAME gen OUTPUT_NAME okikaeru_gen)
+set_target_properties(shiftjis PROPERTIES OUTPUT_NAME okikaeru_shiftjis)
+set_target_properties(platform PROPERTIES OUTPUT_NAME okikaeru_platform)
+set_target_properties(platform_posix PROPERTIES EXPORT_NAME posix OUTPUT_NAME okikaeru_posix)
+set_target_properties(okikaeru_error PROPERTIES EXPORT_NAME error)
+
+install(TARGETS okikaeru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS toolbox shiftjis platform platform_posix okikaeru_error
+  EXPORT okikaeruTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${OKIKAERU_INCLUDE_DIR})
+
+# Every header of the installed libraries' folders, so that a new header is
+# installed without a change here.
+foreach(folder error shiftjis platform toolbox)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/
+    DESTINATION ${OKIKAERU_INCLUDE_DIR}/${folder}
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+install(EXPORT okikaeruTargets
+  NAMESPACE okikaeru::
+  DESTINATION ${OKIKAERU_CMAKE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/okikaeruConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/okikaeruConfig.cmake
+  INSTALL_DESTINATION ${OKIKAERU_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/okikaeruConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/okikaeruConfig.cmake
+  ${PROJECT_BINARY_DIR}/okikaeruConfigVersion.cmake
+  DESTINATION ${OKIKAERU_CMAKE_DIR})
+
+# Debian keeps the licence as the package's copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME okikaeru)
+set(CPACK_PACKAGE_VENDOR "OKIKAERU developers")
+set(CPACK_PACKAGE_CONTACT "OKIKAERU developers <okikaeru@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shift JIS search-and-replace utility")
+set(CPACK_PACKAGE_DESCRIPTION
+  "okikaeru rewrites a Shift JIS text file through a list of search and\n"
+  "replacement pairs, typed in or read from a pair file, and keeps the old\n"
+  "text in a backup. The package also holds the gen toolbox of console\n"
+  "routines and the Shift JIS text library, with their headers and a CMake\n"
+  "package config. Licence: MIT.")
+list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY okikaeru)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build[^/]*/")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

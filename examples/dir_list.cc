@@ -1,0 +1,148 @@
+// dir_list: lists the directory entries that match an MS-DOS pattern, one
+// line each, the way MS-DOS's DIR shows them, over the toolbox's
+// FindDirEntry.
+//
+//   dir_list [pattern]     pattern as in SUB\*.TXT; *.* when none is given
+//
+// A pattern that names a directory lists what is in it. Hidden entries are
+// listed too. Text goes out in the locale's codeset.
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/find_data.h"
+#include "platform/posix/encoding.h"
+#include "platform/posix/stream_console.h"
+#include "shiftjis/text.h"
+#include "toolbox/find_dir_entry.h"
+
+namespace {
+
+std::uint16_t Word(const toolbox::FindRecord& record, std::size_t at) {
+  return static_cast<std::uint16_t>(record[at] | record[at + 1] << 8);
+}
+
+std::uint32_t Long(const toolbox::FindRecord& record, std::size_t at) {
+  return Word(record, at) | static_cast<std::uint32_t>(Word(record, at + 2))
+                                << 16;
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) {
+    text.append(width - text.size(), ' ');
+  }
+  return text;
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text
+                             : text;
+}
+
+std::string TwoDigits(unsigned value) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02u", value % 100);
+  return digits;
+}
+
+// One DIR line: name and extension in their columns, the size or <DIR>,
+// the date as YY-MM-DD and the time as HH:MM. "." and ".." have no
+// extension column of their own.
+std::string EntryLine(const shiftjis::Text& name, int attribute,
+                      const toolbox::FindRecord& record) {
+  shiftjis::Text base = name;
+  shiftjis::Text extension;
+  const int point = shiftjis::CharFind(name, ".");
+  if (point > 1) {
+    base = shiftjis::CharMid(name, 1, point - 1);
+    extension = shiftjis::CharMid(name, point + 1, 3);
+  }
+  const std::uint16_t date = Word(record, platform::kFindDate);
+  const std::uint16_t time = Word(record, platform::kFindTime);
+  const std::string size =
+      (attribute & platform::kAttributeDirectory) != 0
+          ? std::string("<DIR>   ")
+          : PadLeft(std::to_string(Long(record, platform::kFindSize)), 10);
+  return PadRight(base, 8) + " " + PadRight(extension, 3) + " " +
+         PadLeft(size, 10) + "  " + TwoDigits(1980 + (date >> 9)) + "-" +
+         TwoDigits((date >> 5) & 0x0F) + "-" + TwoDigits(date & 0x1F) + "  " +
+         PadLeft(std::to_string(time >> 11), 2) + ":" +
+         TwoDigits((time >> 5) & 0x3F);
+}
+
+bool HasWildcard(const shiftjis::Text& pattern) {
+  return shiftjis::CharFind(pattern, "*") != 0 ||
+         shiftjis::CharFind(pattern, "?") != 0;
+}
+
+// Lists the entries of `pattern`; the number listed.
+int List(const shiftjis::Text& pattern) {
+  toolbox::FindRecord record{};
+  std::int16_t attribute = 0;
+  std::int16_t counter = 0;
+  int listed = 0;
+  for (shiftjis::Text name =
+           toolbox::FindDirEntry(pattern, attribute, record, counter);
+       !name.empty();
+       name = toolbox::FindDirEntry(pattern, attribute, record, counter)) {
+    platform::WriteLine(EntryLine(name, attribute, record));
+    ++listed;
+  }
+  return listed;
+}
+
+// True when the pattern names one directory and nothing else.
+bool NamesDirectory(const shiftjis::Text& pattern) {
+  if (HasWildcard(pattern)) {
+    return false;
+  }
+  toolbox::FindRecord record{};
+  std::int16_t attribute = 0;
+  std::int16_t counter = 0;
+  toolbox::FindDirEntry(pattern, attribute, record, counter);
+  const bool directory =
+      counter == 1 && (attribute & platform::kAttributeDirectory) != 0;
+  const bool more =
+      counter != 0 &&
+      !toolbox::FindDirEntry(pattern, attribute, record, counter).empty();
+  return directory && !more;
+}
+
+int Run(int argc, char** argv) {
+  shiftjis::Text pattern =
+      argc > 1 ? platform::posix::FromHost(argv[1]) : shiftjis::Text("*.*");
+  const char last = pattern.empty() ? '\\' : pattern.back();
+  if (last == '\\' || last == '/' || last == ':') {
+    pattern += "*.*";
+  } else if (NamesDirectory(pattern)) {
+    pattern += "\\*.*";
+  }
+  const int listed = List(pattern);
+  if (listed == 0) {
+    platform::WriteLine("File not found");
+  } else {
+    platform::WriteLine(PadLeft(std::to_string(listed), 10) + " file(s)");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  try {
+    // A listing belongs in the terminal's scrollback, not on a cleared
+    // screen, so the console is the stream even on a terminal.
+    platform::posix::StreamConsole console(stdin, stdout);
+    platform::InstallConsole(&console);
+    const int status = Run(argc, argv);
+    platform::InstallConsole(nullptr);
+    return status;
+  } catch (...) {
+    std::fputs("dir_list: the listing failed\n", stderr);
+    return 255;
+  }
+}

@@ -1,0 +1,106 @@
+// Two fields edited with EditLine: one of half-width characters only, one of
+// full-width characters only (with the input method switched on where there
+// is one). Up and Down move between them; Return or Esc ends, and the
+// program shows the ending key and both texts.
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "error/error.h"
+#include "platform/console.h"
+#include "platform/host_input_method.h"
+#include "platform/posix/host_console.h"
+#include "shiftjis/text.h"
+#include "toolbox/edit_line.h"
+
+namespace {
+
+struct Field {
+  const char* label;
+  int row;
+  int width;
+  int input_mode;
+  shiftjis::Text text;
+};
+
+constexpr int kFieldColumn = 14;
+
+const char* KeyName(const shiftjis::Text& key) {
+  if (key == toolbox::kKeyEsc) {
+    return "Esc";
+  }
+  if (key == toolbox::kKeyReturn) {
+    return "Return";
+  }
+  return "another key";
+}
+
+void Run() {
+  Field fields[] = {
+      {"Half-width:", 3, 20, -2, "abc"},
+      {"Full-width:", 5, 30, 2, ""},
+  };
+  platform::ClearScreen();
+  platform::WriteLine(
+      "Up/Down: other field   Ins: insert/overwrite   "
+      "Return or Esc: done");
+  for (const Field& field : fields) {
+    platform::PlaceCursor(field.row, 1);
+    platform::WriteText(field.label);
+  }
+  shiftjis::Text end_key;
+  int current = 0;
+  // Each field is drawn once before the first edit.
+  for (int i = 1; i >= 0; --i) {
+    platform::PlaceCursor(fields[i].row, kFieldColumn);
+    platform::WriteText(shiftjis::Concat(
+        fields[i].text,
+        shiftjis::Spaces(fields[i].width -
+                         shiftjis::ByteLength(fields[i].text))));
+  }
+  for (;;) {
+    Field& field = fields[current];
+    platform::PlaceCursor(field.row, kFieldColumn);
+    field.text =
+        toolbox::EditLine(field.text, field.width, end_key, field.input_mode);
+    if (end_key == toolbox::kKeyUp || end_key == toolbox::kKeyPgUp) {
+      current = 0;
+    } else if (end_key == toolbox::kKeyDown || end_key == toolbox::kKeyPgDn) {
+      current = 1;
+    } else {
+      break;
+    }
+  }
+  platform::PlaceCursor(8, 1, true, 0, 15);
+  platform::WriteLine(shiftjis::Concat("Ended with ", KeyName(end_key)));
+  for (const Field& field : fields) {
+    platform::WriteLine(shiftjis::Concat(
+        shiftjis::Concat(shiftjis::Concat(field.label, " ["), field.text),
+        "]"));
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  try {
+    std::unique_ptr<platform::ConsoleDevice> console =
+        platform::posix::OpenHostConsole();
+    platform::InstallConsole(console.get());
+    platform::InstallHostInputMethod();
+    try {
+      Run();
+    } catch (const error::Error& e) {
+      platform::WriteLine(
+          shiftjis::Concat("Error ", std::to_string(e.number())));
+    }
+    console->Flush();
+  } catch (...) {
+    std::fputs("edit_fields: the console could not be used\n", stderr);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+#ifndef PLATFORM_HOST_INPUT_METHOD_H_
+#define PLATFORM_HOST_INPUT_METHOD_H_
+
+// The desktop's input method, offered as the MS-KANJI API: when the
+// session's fcitx5 answers `fcitx5-remote`, the "MS$KANJI" device is
+// installed, its control data giving the address of an entry that takes
+// the request of function 5 and switches the desktop's input method on
+// (mode 800Ah, `fcitx5-remote -o`) or off (8001h, `fcitx5-remote -c`).
+// Every other request does nothing. `fcitx5-remote` is found on PATH and
+// run without a shell, its standard streams on /dev/null; one that has not
+// ended after about a second is killed.
+
+namespace platform {
+
+// Asks once per run whether fcitx5 answers, and installs the device and
+// its entry when it does. Gives whether they are installed. A failure of
+// any kind (no such program, no session bus, no input method running, no
+// answer in time) means absent: nothing is installed, nothing is raised.
+bool InstallHostInputMethod();
+
+// For tests only: removes the device and its entry and forgets the answer,
+// so that the next InstallHostInputMethod asks again.
+void ResetHostInputMethodForTest();
+
+}  // namespace platform
+
+#endif  // PLATFORM_HOST_INPUT_METHOD_H_

@@ -1,0 +1,136 @@
+// The dir_list example run as a user runs it, on a real directory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/posix/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Sets the time of last write to 2023-04-05 9:07:30, local time.
+void SetTime(const std::string& path) {
+  struct tm local {};
+  local.tm_year = 2023 - 1900;
+  local.tm_mon = 3;
+  local.tm_mday = 5;
+  local.tm_hour = 9;
+  local.tm_min = 7;
+  local.tm_sec = 30;
+  local.tm_isdst = -1;
+  const time_t when = mktime(&local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class DirList : public ::testing::Test {
+ protected:
+  DirList() {
+    const std::string d = dir_.path() + "/";
+    std::filesystem::create_directory(d + "sub");
+    std::filesystem::create_directory(d + "Program Files");
+    test_support::WriteFileBytes(d + "readme.txt", "hello");
+    test_support::WriteFileBytes(d + "a very long file name.text", "1234567");
+    test_support::WriteFileBytes(d + ".hidden", "");
+    test_support::WriteFileBytes(d + "日本語のファイル名.txt", "abc");
+    test_support::WriteFileBytes(d + "表.txt", std::string(12345, 'x'));
+    test_support::WriteFileBytes(d + "sub/inner.dat", "12");
+    for (const char* name :
+         {"sub/inner.dat", "sub", "Program Files", "readme.txt",
+          "a very long file name.text", ".hidden", "日本語のファイル名.txt",
+          "表.txt", "."}) {
+      SetTime(d + name);
+    }
+  }
+
+  test_support::ProgramResult List(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {DIR_LIST_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::RunProgram(argv, "", dir_.path());
+  }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(DirList, ListsEveryEntryAsMsDosShowsIt) {
+  const test_support::ProgramResult result = List({});
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> lines = Lines(result.output);
+  ASSERT_EQ(lines.size(), 10u) << result.output;
+  EXPECT_EQ(lines[0], ".              <DIR>     23-04-05   9:07");
+  EXPECT_EQ(lines[1].substr(0, 25), "..             <DIR>     ");
+  EXPECT_EQ(lines[9], "         9 file(s)");
+  std::vector<std::string> entries(lines.begin() + 2, lines.end() - 1);
+  std::sort(entries.begin(), entries.end());
+  // Output in the locale's codeset (UTF-8 here): a double-byte character
+  // takes two columns, as on the PC-98, and three bytes.
+  std::vector<std::string> expected = {
+      "AVERYL~1 TEX          7  23-04-05   9:07",
+      "HIDDEN~1              0  23-04-05   9:07",
+      "PROGRA~1       <DIR>     23-04-05   9:07",
+      "README   TXT          5  23-04-05   9:07",
+      "SUB            <DIR>     23-04-05   9:07",
+      "日本語~1 TXT          3  23-04-05   9:07",
+      "表       TXT      12345  23-04-05   9:07",
+  };
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+}
+
+TEST_F(DirList, PatternsAndDirectories) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {{"*.txt"},
+       {"README   TXT          5  23-04-05   9:07",
+        "日本語~1 TXT          3  23-04-05   9:07",
+        "表       TXT      12345  23-04-05   9:07", "         3 file(s)"}},
+      {{"表.*"},
+       {"表       TXT      12345  23-04-05   9:07", "         1 file(s)"}},
+      {{"SUB\\*.DAT"},
+       {"INNER    DAT          2  23-04-05   9:07", "         1 file(s)"}},
+      {{"sub"},  // its ".", ".." and the file
+       {"INNER    DAT          2  23-04-05   9:07", "         3 file(s)"}},
+      {{"*.none"}, {"File not found"}},
+      {{"nowhere\\*.*"}, {"File not found"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    const test_support::ProgramResult result = List(c.args);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> lines = Lines(result.output);
+    // A directory's listing starts with "." and "..".
+    std::erase_if(lines, [](const std::string& line) {
+      return line.rfind(". ", 0) == 0 || line.rfind(".. ", 0) == 0;
+    });
+    if (lines.size() > 1) {
+      std::sort(lines.begin(), lines.end() - 1);
+    }
+    std::vector<std::string> expected = c.lines;
+    if (expected.size() > 1) {
+      std::sort(expected.begin(), expected.end() - 1);
+    }
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+}  // namespace

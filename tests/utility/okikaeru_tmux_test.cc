@@ -1,0 +1,203 @@
+// The whole dialogue on a real terminal, as a user meets it: the built
+// okikaeru in a tmux pane of the common sizes, resized while it runs, and on
+// terminals that cannot place the cursor.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/posix/tmux_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using test_support::ShellQuote;
+using test_support::WaitFor;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char kSearchPrompt[] = "検索するのは、:";
+// Terminals give "‥" one column and the screen two, so only the prompt's
+// start is looked for on the pane.
+const char kReplacementPrompt[] = "置換後は";
+const char kConfirm[] = "訂正したい時は";
+
+// okikaeru on doc.txt in a pane of its own; it starts when Go() is called,
+// so that what it writes can be recorded from its first byte.
+class Dialogue {
+ public:
+  Dialogue(int width, int height, const std::string& term_setting) {
+    test_support::WriteFileBytes(dir_.File("doc.txt"),
+                                 "a b c d e f g\r\nab\r\n");
+    std::string script = "cd " + ShellQuote(dir_.path()) + "\n" + term_setting +
+                         "\nwhile [ ! -e go ]; do sleep 0.02; done\n" +
+                         ShellQuote(OKIKAERU_PATH) +
+                         " doc.txt\necho $? > status.tmp\n" +
+                         "mv status.tmp status\nexec sleep 600\n";
+    test_support::WriteFileBytes(dir_.File("run.sh"), script);
+    tmux_ = std::make_unique<test_support::TmuxSession>(
+        dir_.File("tmux"), dir_.File("run.sh"), width, height);
+    EXPECT_TRUE(tmux_->started());
+  }
+
+  void Go() {
+    tmux_->RecordOutput(dir_.File("output"));
+    test_support::WriteFileBytes(dir_.File("go"), "");
+  }
+  const test_support::TmuxSession& tmux() const { return *tmux_; }
+
+  // The pane's row that holds the cursor, or "(off the pane)".
+  std::string CursorLine() const {
+    std::vector<std::string> rows = tmux_->Capture();
+    int y = std::atoi(tmux_->Display("#{cursor_y}").c_str());
+    int height = std::atoi(tmux_->Display("#{pane_height}").c_str());
+    if (y < 0 || y >= height) {
+      return "(off the pane)";
+    }
+    rows.resize(static_cast<std::size_t>(height));
+    return rows[static_cast<std::size_t>(y)];
+  }
+  // Waits until the cursor's row holds `text` and the cursor is shown.
+  bool CursorAt(const std::string& text) const {
+    bool found = WaitFor([&] {
+      return CursorLine().find(text) != std::string::npos &&
+             tmux_->Display("#{cursor_flag}") == "1";
+    });
+    EXPECT_TRUE(found) << "the cursor's row: " << CursorLine();
+    return found;
+  }
+  // A pair typed in and kept; false when the dialogue did not go on. On a
+  // stream console a key is a line, so it takes Return after it.
+  bool EnterPair(const std::string& search, const std::string& replacement,
+                 bool stream = false) {
+    if (!CursorAt(kSearchPrompt)) {
+      return false;
+    }
+    tmux_->SendText(search);
+    tmux_->SendKey("Enter");
+    if (!CursorAt(kReplacementPrompt)) {
+      return false;
+    }
+    tmux_->SendText(replacement);
+    tmux_->SendKey("Enter");
+    // The pair is shown back, then any key keeps it.
+    if (!WaitFor([&] {
+          std::vector<std::string> rows = tmux_->Capture();
+          for (const std::string& row : rows) {
+            if (row.find("<" + search + "> を <" + replacement + ">") !=
+                std::string::npos) {
+              return true;
+            }
+          }
+          return false;
+        })) {
+      ADD_FAILURE() << "the pair " << search << " was not shown back";
+      return false;
+    }
+    tmux_->SendText("y");
+    if (stream) {
+      tmux_->SendKey("Enter");
+    }
+    return true;
+  }
+  bool Ended() const {
+    return WaitFor(
+        [&] { return test_support::FileExists(dir_.File("status")); });
+  }
+  std::string Status() const {
+    return test_support::TrimRight(test_support::Lines(
+        test_support::ReadFileBytes(dir_.File("status")))[0]);
+  }
+  std::string File(const std::string& name) const {
+    return test_support::ReadFileBytes(dir_.File(name));
+  }
+
+ private:
+  test_support::TempDir dir_;
+  std::unique_ptr<test_support::TmuxSession> tmux_;
+};
+
+class OkikaeruInTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+};
+
+// Six pairs take the dialogue past row 25, so the screen scrolls; the
+// prompt and the cursor must stay in view however small the window is.
+TEST_F(OkikaeruInTmux, TheWholeDialogueStaysInView) {
+  struct Case {
+    int width, height;
+    int resize_width, resize_height;  // after the third pair; 0: none
+  };
+  const Case cases[] = {
+      {80, 24, 0, 0},
+      {60, 20, 0, 0},
+      {80, 24, 60, 20},
+      {60, 20, 100, 30},
+  };
+  const char* pairs[][2] = {{"a", "A"}, {"b", "B"}, {"c", "C"},
+                            {"d", "D"}, {"e", "E"}, {"f", "F"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.width << "x" << c.height << " to " << c.resize_width
+                 << "x" << c.resize_height);
+    Dialogue dialogue(c.width, c.height, "");
+    dialogue.Go();
+    int entered = 0;
+    for (const auto& pair : pairs) {
+      if (entered == 3 && c.resize_width != 0) {
+        // Mid-dialogue, at the prompt and again halfway through an answer.
+        ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
+        dialogue.tmux().Resize(c.resize_width, c.resize_height);
+        ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
+        dialogue.tmux().SendText("x");
+        dialogue.tmux().Resize(c.width, c.height);
+        ASSERT_TRUE(dialogue.CursorAt(std::string(kSearchPrompt) + "? x"));
+        dialogue.tmux().SendKey("BSpace");
+      }
+      ASSERT_TRUE(dialogue.EnterPair(pair[0], pair[1]));
+      ++entered;
+    }
+    ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
+    // The rows above the prompt are the dialogue's last ones.
+    std::vector<std::string> rows = dialogue.tmux().Capture();
+    int y = std::atoi(dialogue.tmux().Display("#{cursor_y}").c_str());
+    ASSERT_GE(y, 2);
+    EXPECT_THAT(rows[y - 1], HasSubstr(kConfirm));
+    EXPECT_THAT(rows[y - 2], HasSubstr("<f> を <F>"));
+    dialogue.tmux().SendKey("Enter");
+    ASSERT_TRUE(dialogue.Ended());
+    EXPECT_EQ(dialogue.Status(), "0");
+    EXPECT_EQ(dialogue.File("doc.txt"), "A B C D E F g\r\nAB\r\n");
+  }
+}
+
+// Without cursor addressing the console is a stream: no escape sequence,
+// and each answer's line end shown once, by the terminal's own echo.
+TEST_F(OkikaeruInTmux, ATerminalThatCannotPlaceTheCursorGetsPlainLines) {
+  for (const char* setting : {"export TERM=dumb", "unset TERM"}) {
+    SCOPED_TRACE(setting);
+    Dialogue dialogue(80, 24, setting);
+    dialogue.Go();
+    ASSERT_TRUE(dialogue.EnterPair("a", "A", true));
+    ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
+    dialogue.tmux().SendKey("Enter");
+    ASSERT_TRUE(dialogue.Ended());
+    EXPECT_EQ(dialogue.Status(), "0");
+    EXPECT_EQ(dialogue.File("doc.txt"), "A b c d e f g\r\nAb\r\n");
+    std::string output = dialogue.File("output");
+    EXPECT_THAT(output, Not(HasSubstr("\x1b")));
+    EXPECT_THAT(output, HasSubstr(std::string(kSearchPrompt) +
+                                  "? a\r\n置換後は‥‥　:? A\r\n<a> を <A>"));
+  }
+}
+
+}  // namespace
