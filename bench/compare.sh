@@ -106,7 +106,7 @@ peak_memory() {
 # A fresh target, on the disk as a file that has been there for a while
 # would be: else okikaeru's flush of its backup would wait for cp's copy.
 prepare_target() {
-  cp sample.txt t.txt
+  cp "${1:-sample.txt}" t.txt
   sync t.txt
   rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
 }
@@ -120,16 +120,21 @@ wall_ms() {
   echo $(((end - start) / 1000000))
 }
 
-# okikaeru with 1 and 20 pairs, cp, and cp with a flush of its copy, one
-# after the other in every round, so that a machine whose speed drifts
-# slows them alike; prints the medians and the median of each round's
-# ratio to cp and to cp with the flush. okikaeru flushes what it writes
-# before it replaces anything, cp does not.
+# okikaeru with 1 and 20 pairs, the chain of 20 pairs, 20 pairs on the same
+# text with LF line ends, and 20 pairs on two cores; cp and cp with a flush
+# of its copy: one after the other in every round, so that a machine whose
+# speed drifts slows them alike. Prints the medians and the median of each
+# round's ratio to cp and to cp with the flush; the LF-only run is also put
+# against the CR LF one. okikaeru flushes what it writes before it replaces
+# anything, cp does not.
 rounds_against_cp() {
-  local r
+  local r two_cores=()
+  if command -v taskset >/dev/null && (($(nproc) > 2)); then
+    two_cores=(taskset -c 0,1)
+  fi
   for ((r = 0; r < rounds; r++)); do
     rm -f out.txt
-    local c s a b
+    local c s a b h l t
     c=$(wall_ms cp sample.txt out.txt)
     rm -f out.txt
     s=$(wall_ms sh -c 'cp sample.txt out.txt && sync out.txt')
@@ -137,26 +142,38 @@ rounds_against_cp() {
     a=$(wall_ms "$okikaeru" /Fpairs1.prs t.txt)
     prepare_target
     b=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
-    echo "$c $s $a $b"
+    prepare_target
+    h=$(wall_ms "$okikaeru" /Fpairschain.prs t.txt)
+    prepare_target sample_lf.txt
+    l=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
+    prepare_target
+    if ((${#two_cores[@]})); then
+      t=$(wall_ms "${two_cores[@]}" "$okikaeru" /Fpairs20.prs t.txt)
+    else
+      t=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
+    fi
+    echo "$c $s $a $b $h $l $t"
   done | LC_ALL=C perl -e '
-    # Each round: cp, cp with its flush, okikaeru pairs1, pairs20 (ms).
+    # Each round: cp, cp with its flush, then the okikaeru runs (ms).
+    my @names = ("", "", "okikaeru pairs1", "okikaeru pairs20",
+      "okikaeru chain", "okikaeru pairs20 LF", "okikaeru pairs20 2 cores");
     my @rounds = map { [split] } <STDIN>;
     sub median { my @v = sort { $a <=> $b } @_; my $n = @v;
       return $n % 2 ? $v[$n / 2] : ($v[$n / 2 - 1] + $v[$n / 2]) / 2; }
     sub column { my $i = shift; return map { $_->[$i] } @rounds; }
     sub ratios { my ($i, $to) = @_; return map { $_->[$i] / $_->[$to] } @rounds; }
-    printf "  %-22s %10s %10s %9s %9s %14s\n", "command", "median s", "x cp",
+    printf "  %-26s %9s %8s %8s %8s %12s\n", "command", "median s", "x cp",
       "best x", "worst x", "x cp+flush";
-    printf "  %-22s %10.3f %10.2f\n", "cp", median(column(0)) / 1000, 1;
-    printf "  %-22s %10.3f %10.2f\n", "cp, then sync out.txt",
+    printf "  %-26s %9.3f %8.2f\n", "cp", median(column(0)) / 1000, 1;
+    printf "  %-26s %9.3f %8.2f\n", "cp, then sync out.txt",
       median(column(1)) / 1000, median(ratios(1, 0));
-    for my $i (2, 3) {
+    for my $i (2 .. 6) {
       my @r = sort { $a <=> $b } ratios($i, 0);
-      printf "  %-22s %10.3f %10.2f %9.2f %9.2f %14.2f\n",
-        $i == 2 ? "okikaeru pairs1" : "okikaeru pairs20",
+      printf "  %-26s %9.3f %8.2f %8.2f %8.2f %12.2f\n", $names[$i],
         median(column($i)) / 1000, median(@r), $r[0], $r[-1],
         median(ratios($i, 1));
-    }'
+    }
+    printf "  LF-only against CR LF, 20 pairs: %.2f x\n", median(ratios(5, 3));'
 }
 
 report() {
@@ -177,6 +194,8 @@ run_in() {
   cd "$work"
   echo "== $work"
   "$make_sample" "$work" "$megabytes" >/dev/null
+  # The same text with LF line ends (no second byte of Shift JIS is a CR).
+  tr -d '\r' < sample.txt > sample_lf.txt
   local bytes
   bytes=$(stat -c %s sample.txt)
   echo "  sample.txt: $bytes bytes"

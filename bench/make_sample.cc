@@ -4,7 +4,9 @@
 // that go with it:
 //   sample.txt    MEGABYTES (default 200) of Japanese prose mixed with ASCII
 //                 words, numbers and half-width katakana; CR LF line ends
-//   pairs1.prs    one pair; pairs20.prs twenty pairs (Shift JIS pair files)
+//   pairs1.prs    one pair; pairs20.prs twenty pairs (Shift JIS pair files);
+//                 pairschain.prs twenty pairs, each replacement the next
+//                 pair's search text, all of them frequent
 //   pairsN.sed    the same pairs as a GNU sed script (fixed strings, BRE)
 //   pairsN.pl     the same pairs as a perl -p program (fixed strings)
 // The output depends only on MEGABYTES and SEED.
@@ -121,6 +123,14 @@ const char* const kPairs20[][2] = {
     {"ｱｲｳｴｵ", "あいうえお"},            // never matches
     {"十分", "じゅうぶん"},
     {"C:", "A:"},
+};
+// Particles and kana everywhere in the text: each pair makes what the next
+// one looks for, so no two can be applied in one reading.
+const char* const kPairsChain[][2] = {
+    {"の", "が"}, {"が", "を"}, {"を", "に"}, {"に", "で"}, {"で", "と"},
+    {"と", "も"}, {"も", "は"}, {"は", "へ"}, {"へ", "や"}, {"や", "か"},
+    {"か", "な"}, {"な", "だ"}, {"だ", "ね"}, {"ね", "よ"}, {"よ", "さ"},
+    {"さ", "し"}, {"し", "す"}, {"す", "て"}, {"て", "る"}, {"る", "ル"},
 };
 // clang-format on
 
@@ -481,12 +491,14 @@ int main(int argc, char** argv) {
   v.no = ToCp932(cd, "の");
   Pairs pairs1 = Convert(cd, kPairs1);
   Pairs pairs20 = Convert(cd, kPairs20);
+  Pairs pairs_chain = Convert(cd, kPairsChain);
   iconv_close(cd);
 
   Random random(seed);
   uint64_t bytes = WriteSample(dir / "sample.txt", megabytes << 20, v, random);
   WritePairSet(dir, "pairs1", pairs1);
   WritePairSet(dir, "pairs20", pairs20);
+  WritePairSet(dir, "pairschain", pairs_chain);
   std::printf("%s: %llu bytes\n", (dir / "sample.txt").c_str(),
               static_cast<unsigned long long>(bytes));
   return 0;

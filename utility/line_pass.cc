@@ -24,6 +24,7 @@
 
 #include "error/error.h"
 #include "platform/file_services.h"
+#include "platform/processors.h"
 #include "utility/fields.h"
 #include "utility/line_meter.h"
 #include "utility/pair_scan.h"
@@ -41,6 +42,12 @@ constexpr std::size_t kLeastBlock = kMaxLine + 2;
 // The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
 std::size_t most_block = kMostBlock;  // a test may choose smaller blocks
+// Blocks handed to other threads are smaller, so that those in flight stay
+// few bytes and near the caches.
+constexpr std::size_t kParallelBlock = 64 * 1024;
+// A pair set whose blocks take fewer readings than this is rewritten on
+// the reading thread: the copies to and from a worker would cost more.
+constexpr std::size_t kLeastReadingsToShare = 4;
 
 // The longest a line of at most `longest` bytes can be after replacements
 // that added `grown` bytes to its block, none more than `most_growth` for a
@@ -453,25 +460,49 @@ void EndLinesWithCrLf(std::string_view block, Bytes& into) {
   into.SetSize(static_cast<std::size_t>(write - begin));
 }
 
+// A search text is read best by the scan when the byte looked for first
+// comes more often than once in this many bytes of the sample.
+constexpr std::size_t kFrequentEvery = 128;
+
 // The pairs as the pass applies them.
 class Pairs {
  public:
   explicit Pairs(std::string_view sample) {
-    std::array<std::size_t, 256> counts{};
-    for (char byte : sample) {
-      ++counts[static_cast<unsigned char>(byte)];
-    }
+    // Each pair meets the text as the pairs before it leave it: counted on
+    // the sample rewritten so far, a chain of pairs that make each other's
+    // search texts is seen as the chain it is.
+    Text seen(sample), spare;
     for (int k = 0; k <= LastPair; ++k) {
       const Text& search = PairTable.SearchTexts[k];
       const Text& replacement = PairTable.ReplacementTexts[k];
+      std::array<std::size_t, 256> counts{};
+      for (char byte : seen) {
+        ++counts[static_cast<unsigned char>(byte)];
+      }
       finders_.push_back(FinderFor(search, &counts));
+      // Each place the byte looked for first is met costs a call and a
+      // comparison; where that is more often than every 128 bytes or so,
+      // one reading by the scan's filter costs less.
+      const char anchor = finders_.back().text[finders_.back().anchor];
+      frequent_.push_back(counts[static_cast<unsigned char>(anchor)] *
+                              kFrequentEvery >
+                          seen.size());
       replacements_.push_back(replacement);
       whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
+      // Kept to a sample's size, however the replacements grow it.
+      if (ReplaceAllInto(seen, finders_.back(), replacement,
+                         std::string_view::npos, spare)) {
+        spare.resize(std::min(spare.size(), sample.size()));
+        seen.swap(spare);
+      }
     }
     if (whole_lines_) {
       MakeStages();
     }
   }
+
+  // How many readings a block takes: one per stage.
+  std::size_t Readings() const { return stages_.size(); }
 
   // Whether blocks of whole lines can be rewritten at once: so when no text
   // of a pair holds a CR or an LF, since then no occurrence can run across
@@ -535,11 +566,13 @@ class Pairs {
   }
 
  private:
-  // Consecutive pairs applied in one reading of the text, or one pair.
+  // Consecutive pairs applied in one reading of the text, or one pair
+  // (read by the scan too when its search text is frequent).
   struct Stage {
     std::size_t first = 0;
     std::size_t end = 0;
-    std::unique_ptr<PairScan> scan;  // for more than one pair
+    std::unique_ptr<PairScan>
+        scan;  // for more than one pair, or a frequent one
     std::vector<AtOnceMember> members;
     std::size_t most_growth = 0;  // of any one replacement
     std::size_t shortest_search = kMaxLine;
@@ -588,7 +621,8 @@ class Pairs {
       }
     }
     for (Stage& stage : stages_) {
-      if (stage.end - stage.first == 1) {
+      if (stage.end - stage.first == 1 &&
+          !(frequent_[stage.first] && FitsAtOnce(stage.first))) {
         continue;
       }
       std::vector<std::string_view> searches;
@@ -677,6 +711,7 @@ class Pairs {
   const RewriteFunction rewrite_occurrences_ = ChosenRewrite();
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
+  std::vector<bool> frequent_;  // whose search text is met often
   bool whole_lines_ = true;
   std::vector<Stage> stages_;
   std::array<Bytes, 2> at_once_;
@@ -702,6 +737,7 @@ class BlockPass {
   explicit BlockPass(std::string_view sample) : pairs_(sample) {}
 
   bool WholeLines() const { return pairs_.WholeLines(); }
+  std::size_t Readings() const { return pairs_.Readings(); }
 
   // A block of whole lines through every pair (WholeLines only). Raises 5
   // for a line over the limit, or one that would be after any pair.
@@ -740,10 +776,10 @@ class BlockPass {
 
 // The next block of whole lines from the target; the last line may lack
 // its line end. Raises 5 when a full block holds no line end.
-std::string_view NextBlock() {
+std::string_view NextBlock(std::size_t most) {
   std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
   // Whole lines only; the rest waits for the next block.
-  std::string_view block = view.substr(0, most_block);
+  std::string_view block = view.substr(0, most);
   std::size_t last_lf = block.rfind('\n');
   if (last_lf != std::string_view::npos) {
     return block.substr(0, last_lf + 1);
@@ -754,7 +790,7 @@ std::string_view NextBlock() {
 
 void SequentialPass(BlockPass& pass) {
   while (!AtFileEnd(kInputFile)) {
-    std::string_view block = NextBlock();
+    std::string_view block = NextBlock(most_block);
     if (pass.WholeLines()) {
       std::string_view rewritten;
       try {
@@ -778,7 +814,9 @@ void SequentialPass(BlockPass& pass) {
 // same lines are written and the same error raised as one thread would.
 class ParallelPass {
  public:
-  ParallelPass(std::string_view sample, unsigned workers) {
+  // `retry` does again, on this thread, a block that failed.
+  ParallelPass(std::string_view sample, unsigned workers, BlockPass& retry)
+      : retry_(retry) {
     for (unsigned n = 0; n < workers; ++n) {
       passes_.push_back(std::make_unique<BlockPass>(sample));
     }
@@ -859,7 +897,7 @@ class ParallelPass {
     }
     std::string_view block;
     try {
-      block = NextBlock();
+      block = NextBlock(std::min(most_block, kParallelBlock));
     } catch (const error::Error&) {
       Drain();
       throw;
@@ -944,7 +982,7 @@ class ParallelPass {
   }
 
   std::vector<std::unique_ptr<BlockPass>> passes_;
-  BlockPass retry_{std::string_view()};
+  BlockPass& retry_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_workers_, wake_reader_;
@@ -966,7 +1004,7 @@ unsigned Workers() {
   if (chosen_workers >= 0) {
     return static_cast<unsigned>(chosen_workers);
   }
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = platform::UsableProcessors();
   return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
 }
 
@@ -975,15 +1013,18 @@ unsigned Workers() {
 void RunLinePass() {
   platform::OpenInput(kInputFile, TargetName);
   platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  // A target of one block is no work to share.
   const std::string_view ahead =
-      platform::PeekInput(kInputFile, most_block + 1);
+      platform::PeekInput(kInputFile, kParallelBlock + 1);
   const std::string_view sample = ahead.substr(0, kLeastBlock);
   BlockPass pass(sample);
   const unsigned workers = Workers();
-  if (pass.WholeLines() && workers > 0 &&
-      (ahead.size() > most_block || chosen_workers > 0)) {
-    ParallelPass(sample, workers).Run();
+  // Sharing the blocks costs a copy of each to a worker and back: worth it
+  // where a block takes several readings, and the target more than one.
+  const bool share =
+      chosen_workers > 0 || (pass.Readings() >= kLeastReadingsToShare &&
+                             ahead.size() > kParallelBlock);
+  if (pass.WholeLines() && workers > 0 && share) {
+    ParallelPass(sample, workers, pass).Run();
   } else {
     SequentialPass(pass);
   }

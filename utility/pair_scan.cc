@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,6 +36,24 @@ void Claim(std::uint8_t& slot, std::uint8_t number) {
   slot = number;
 }
 
+// The lists Find writes, one pair of them per thread, shared by its scans:
+// a pass holds many scans and reads with one at a time.
+struct Found {
+  std::unique_ptr<std::uint32_t[]> places;
+  std::unique_ptr<std::uint8_t[]> texts;
+  std::size_t capacity = 0;
+};
+
+Found& ThreadFound() {
+  thread_local Found found;
+  return found;
+}
+
+const std::uint8_t* EveryStartNamesTheOne() {
+  static const std::vector<std::uint8_t> ones(65536, 1);
+  return ones.data();
+}
+
 }  // namespace
 
 bool BeginAlike(std::string_view a, std::string_view b) {
@@ -45,7 +64,9 @@ bool BeginAlike(std::string_view a, std::string_view b) {
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
                    bool vector_unit)
-    : by_start_(65536, 0), vector_unit_(vector_unit) {
+    : own_starts_(65536, 0),
+      by_start_(own_starts_.data()),
+      vector_unit_(vector_unit) {
 #if defined(OKIKAERU_VECTOR_FILTER)
   vector_unit_ = vector_unit_ && __builtin_cpu_supports("avx2") &&
                  __builtin_cpu_supports("bmi");
@@ -74,12 +95,17 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     auto first = static_cast<unsigned char>(search[0]);
     if (search.size() == 1) {
       for (unsigned second = 0; second < 256; ++second) {
-        Claim(by_start_[first | second << 8], number);
+        Claim(own_starts_[first | second << 8], number);
       }
     } else {
-      Claim(by_start_[first | static_cast<unsigned char>(search[1]) << 8],
+      Claim(own_starts_[first | static_cast<unsigned char>(search[1]) << 8],
             number);
     }
+  }
+
+  if (searches.size() == 1) {
+    own_starts_ = {};
+    by_start_ = EveryStartNamesTheOne();
   }
 
   // Texts that begin alike share a bucket; neighbours in byte order share
@@ -150,13 +176,24 @@ inline bool PairScan::Matches(const Member& member, std::string_view text,
   return match;
 }
 
+const std::uint32_t* PairScan::places() const {
+  return ThreadFound().places.get();
+}
+
+const std::uint8_t* PairScan::texts() const {
+  return ThreadFound().texts.get();
+}
+
 std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
-  if (capacity_ < text.size() + kSparePlaces) {
-    capacity_ = std::max(text.size() + kSparePlaces, 2 * capacity_);
-    places_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_);
-    texts_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+  Found& lists = ThreadFound();
+  if (lists.capacity < text.size() + kSparePlaces) {
+    lists.capacity = std::max(text.size() + kSparePlaces, 2 * lists.capacity);
+    lists.places =
+        std::make_unique_for_overwrite<std::uint32_t[]>(lists.capacity);
+    lists.texts =
+        std::make_unique_for_overwrite<std::uint8_t[]>(lists.capacity);
   }
-  std::uint32_t* end = places_.get();
+  std::uint32_t* end = lists.places.get();
   std::size_t from = 0;
   LineMeter meter;
   bool crlf = true;
@@ -171,14 +208,14 @@ std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
                     : crlf    ? meter.Finish(text, from + 1)
                               : std::string_view::npos;
   }
-  const auto passed = static_cast<std::size_t>(end - places_.get());
+  const auto passed = static_cast<std::size_t>(end - lists.places.get());
 
   // Judged without a branch on the outcome, which the filter leaves hard
   // to guess: every place is written, and kept when it matched. The tables
   // are held in locals, since the bytes written could alias the members.
-  std::uint32_t* places = places_.get();
-  std::uint8_t* texts = texts_.get();
-  const std::uint8_t* by_start = by_start_.data();
+  std::uint32_t* places = lists.places.get();
+  std::uint8_t* texts = lists.texts.get();
+  const std::uint8_t* by_start = by_start_;
   const Member* members = members_.data();
   const char* data = text.data();
   std::size_t found = 0;

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -36,12 +35,13 @@ class PairScan {
   // The occurrences in `text`, in increasing order of place, overlapping
   // ones included: place k is places()[k] and the search text found there
   // is texts()[k] (an index into the list given). Valid until the next
-  // call; gives how many. With `longest_line`, also measures the text as
-  // LongestCrLfLine does (npos when a line does not end in CR LF), as the
-  // filter reads it.
+  // call of Find on any scan in this thread, since the scans of a thread
+  // share these lists; gives how many. With `longest_line`, also measures the
+  // text as LongestCrLfLine does (npos when a line does not end in CR LF), as
+  // the filter reads it.
   std::size_t Find(std::string_view text, std::size_t* longest_line = nullptr);
-  const std::uint32_t* places() const { return places_.get(); }
-  const std::uint8_t* texts() const { return texts_.get(); }
+  const std::uint32_t* places() const;
+  const std::uint8_t* texts() const;
 
  private:
   using Nibbles = std::array<std::uint8_t, 16>;
@@ -74,11 +74,11 @@ class PairScan {
   std::vector<Member> members_;
   std::size_t longest_ = 0;  // of the search texts
   // By the first two bytes, first byte lowest: member number plus one.
-  std::vector<std::uint8_t> by_start_;
+  // A scan of one text shares a table that names it at every start, and
+  // leaves the judging to the comparison of its bytes.
+  std::vector<std::uint8_t> own_starts_;
+  const std::uint8_t* by_start_;
   bool vector_unit_;
-  std::unique_ptr<std::uint32_t[]> places_;
-  std::unique_ptr<std::uint8_t[]> texts_;
-  std::size_t capacity_ = 0;
 };
 
 }  // namespace utility

@@ -1,5 +1,7 @@
 #include "tests/support/scratch_mount.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +19,9 @@ ScratchMount::~ScratchMount() {
     std::string command = "umount '" + dir_ + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
       std::string lazy = "umount -l '" + dir_ + "' >/dev/null 2>&1";
-      int ignored = std::system(lazy.c_str());
-      (void)ignored;
+      if (std::system(lazy.c_str()) != 0) {
+        ADD_FAILURE() << dir_ << " is left mounted";
+      }
     }
   }
 }

@@ -1,111 +1,69 @@
-// The line-editor example in a real terminal: it runs in a detached tmux
-// session, real keys are typed with send-keys (a kanji as UTF-8 text), and
-// the pane is read back with capture-pane. Every wait is bounded and polls
-// what the pane shows, so the speed of the machine does not matter.
+// The line-editor example in a real terminal: it runs in a tmux pane, real
+// keys are typed with send-keys (a kanji as UTF-8 text), and the pane is read
+// back with capture-pane.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/posix/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-std::string Run(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) {
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    output.append(buffer, n);
-  }
-  pclose(pipe);
-  return output;
-}
+using test_support::ShellQuote;
 
 class ExampleSession {
  public:
-  ExampleSession() : socket_(dir_.File("tmux")) {
+  ExampleSession() {
     // The shell stays after the example, so its last screen can be read.
-    const std::string command =
-        Quote(EDIT_FIELDS_PATH) + "; echo \"exit $?\"; exec sleep 600";
-    std::system(("cd " + Quote(dir_.path()) +
-                 " && env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 LANG=C.UTF-8 "
-                 "TERM=xterm tmux -u -S " +
-                 Quote(socket_) + " -f /dev/null new-session -d -x 80 -y 25 " +
-                 Quote("sh -c " + Quote(command)) + " >/dev/null 2>&1")
-                    .c_str());
-  }
-  ~ExampleSession() {
-    std::system(
-        ("tmux -S " + Quote(socket_) + " kill-server >/dev/null 2>&1").c_str());
+    test_support::WriteFileBytes(dir_.File("run.sh"),
+                                 "cd " + ShellQuote(dir_.path()) +
+                                     "\nPATH=/usr/bin:/bin\nexport PATH\n" +
+                                     ShellQuote(EDIT_FIELDS_PATH) +
+                                     "\necho \"exit $?\"\nexec sleep 600\n");
+    tmux_ = std::make_unique<test_support::TmuxSession>(
+        dir_.File("tmux"), dir_.File("run.sh"), 80, 25);
   }
 
-  std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -S " + Quote(socket_) + " " + arguments);
-  }
-  void Keys(const std::string& names) const { Tmux("send-keys " + names); }
-  void Text(const std::string& utf8) const {
-    Tmux("send-keys -l " + Quote(utf8));
-  }
+  bool started() const { return tmux_->started(); }
+  void Keys(const std::string& names) const { tmux_->SendKey(names); }
+  void Text(const std::string& utf8) const { tmux_->SendText(utf8); }
 
   // The pane's rows without trailing blanks.
   std::vector<std::string> Rows() const {
-    std::vector<std::string> rows;
-    std::istringstream in(Tmux("capture-pane -p"));
-    for (std::string line; std::getline(in, line);) {
-      line.erase(line.find_last_not_of(' ') + 1);
-      rows.push_back(line);
-    }
+    std::vector<std::string> rows = tmux_->Capture();
     rows.resize(25);
     return rows;
   }
   std::string Cursor() const {
-    std::string xy = Tmux("display -p '#{cursor_x} #{cursor_y}'");
-    return xy.substr(0, xy.find('\n'));
+    return tmux_->Display("#{cursor_x} #{cursor_y}");
   }
 
   // Waits until row `row` (from 1) reads `text` and, when given, the cursor
   // stands at `cursor` ("x y", from 0).
   bool Shows(int row, const std::string& text,
              const std::string& cursor = "") const {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      const std::string shown = Rows()[row - 1];
-      const std::string at = Cursor();
-      if (shown == text && (cursor.empty() || at == cursor)) {
-        return true;
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "row " << row << " shows \"" << shown << "\", cursor "
-                      << at << "; expected \"" << text << "\" " << cursor;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string shown;
+    std::string at;
+    if (test_support::WaitFor([&] {
+          shown = Rows()[row - 1];
+          at = Cursor();
+          return shown == text && (cursor.empty() || at == cursor);
+        })) {
+      return true;
     }
+    ADD_FAILURE() << "row " << row << " shows \"" << shown << "\", cursor "
+                  << at << "; expected \"" << text << "\" " << cursor;
+    return false;
   }
 
  private:
   test_support::TempDir dir_;
-  std::string socket_;
+  std::unique_ptr<test_support::TmuxSession> tmux_;
 };
 
 TEST(EditFieldsTmux, EditsBothFieldsWithRealKeys) {
@@ -113,6 +71,7 @@ TEST(EditFieldsTmux, EditsBothFieldsWithRealKeys) {
     GTEST_SKIP() << "tmux is not installed";
   }
   ExampleSession session;
+  ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.Shows(3, "Half-width:  abc", "13 2"));
 
   // Half-width field, starting as "abc".

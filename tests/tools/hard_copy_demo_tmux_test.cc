@@ -1,56 +1,21 @@
-// The example on a real terminal: shown in a detached tmux session, printed
-// at a key typed with send-keys. Every wait is bounded and polls what can be
-// seen, so the speed of the machine does not matter.
+// The example on a real terminal: shown in a tmux pane, printed at a key
+// typed with send-keys.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/support/posix/run_program.h"
+#include "tests/support/posix/tmux_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using test_support::FileExists;
 using test_support::ReadFileBytes;
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-std::string RunShell(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-      output.append(buffer, n);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using test_support::ShellQuote;
+using test_support::WaitFor;
 
 class HardCopyDemoTmux : public testing::Test {
  protected:
@@ -59,34 +24,25 @@ class HardCopyDemoTmux : public testing::Test {
       GTEST_SKIP() << "tmux is not installed";
     }
   }
-  ~HardCopyDemoTmux() override {
-    std::system(
-        ("tmux -S " + Quote(socket_) + " kill-server >/dev/null 2>&1").c_str());
-  }
-
-  std::string Tmux(const std::string& arguments) {
-    return RunShell("tmux -S " + Quote(socket_) + " " + arguments);
-  }
 
   test_support::TempDir dir_;
-  std::string socket_ = dir_.File("tmux");
 };
 
 TEST_F(HardCopyDemoTmux, PrintsWhatTheTerminalShows) {
-  const std::string script = Quote(HARD_COPY_DEMO_PATH) + " --terminal " +
-                             Quote(dir_.File("shown")) + "\necho $? > " +
-                             Quote(dir_.File("status.tmp")) + "\nmv " +
-                             Quote(dir_.File("status.tmp")) + " " +
-                             Quote(dir_.File("status")) + "\nexec sleep 600\n";
+  const std::string script = ShellQuote(HARD_COPY_DEMO_PATH) + " --terminal " +
+                             ShellQuote(dir_.File("shown")) + "\necho $? > " +
+                             ShellQuote(dir_.File("status.tmp")) + "\nmv " +
+                             ShellQuote(dir_.File("status.tmp")) + " " +
+                             ShellQuote(dir_.File("status")) +
+                             "\nexec sleep 600\n";
   test_support::WriteFileBytes(dir_.File("run.sh"), script);
-  std::system(("env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=xterm tmux -u -S " +
-               Quote(socket_) + " -f /dev/null new-session -d -x 80 -y 25 " +
-               Quote("sh " + Quote(dir_.File("run.sh"))) + " >/dev/null 2>&1")
-                  .c_str());
+  test_support::TmuxSession tmux(dir_.File("tmux"), dir_.File("run.sh"), 80,
+                                 25);
+  ASSERT_TRUE(tmux.started());
 
   std::string pane;
   const bool shown = WaitFor([&] {
-    pane = Tmux("capture-pane -p");
+    pane = tmux.Tmux("capture-pane -p");
     return pane.find("画面ハードコピーの見本") != std::string::npos &&
            pane.find("ｴﾗｰ ﾃﾞｽ｡OK?") != std::string::npos;
   });
@@ -96,7 +52,7 @@ TEST_F(HardCopyDemoTmux, PrintsWhatTheTerminalShows) {
   EXPECT_FALSE(FileExists(dir_.File("shown/hardcopy.prn")))
       << "printed before the key";
 
-  Tmux("send-keys Enter");
+  tmux.SendKey("Enter");
   ASSERT_TRUE(WaitFor([&] { return FileExists(dir_.File("status")); }));
   EXPECT_EQ(ReadFileBytes(dir_.File("status")), "0\n");
 

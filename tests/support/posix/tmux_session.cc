@@ -78,10 +78,13 @@ TmuxSession::TmuxSession(const std::string& socket_path,
 }
 
 TmuxSession::~TmuxSession() {
-  // A server that is already gone is no failure.
-  [[maybe_unused]] int status = std::system(
-      ("tmux -S " + ShellQuote(socket_) + " kill-server >/dev/null 2>&1")
-          .c_str());
+  // A server that is already gone (its pane's program ended, or it never
+  // started) is no failure; one still answering would outlive the test.
+  const std::string tmux = "tmux -S " + ShellQuote(socket_);
+  if (std::system((tmux + " kill-server >/dev/null 2>&1").c_str()) != 0 &&
+      std::system((tmux + " has-session >/dev/null 2>&1").c_str()) == 0) {
+    ADD_FAILURE() << "the tmux server on " << socket_ << " is still running";
+  }
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) const {
