@@ -393,14 +393,18 @@ class Replacement {
   // Makes the new file, empty and open for writing at fd(). Gives 0 or an
   // errno value.
   int Create() {
-    int fd = Sys().open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // An unnamed file is named through /proc, which a chroot may lack.
+    static const bool can_name = access("/proc/self/fd", X_OK) == 0;
+    int fd = can_name ? Sys().open(dir_.c_str(),
+                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                      : -1;
     if (fd >= 0) {
       unnamed_ = true;
       out_.reset(fd);
       return 0;
     }
     // Kernels and file systems without unnamed files say so in these ways.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    if (can_name && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       return errno;
     }
     for (int attempt = 0;; ++attempt) {
