@@ -18,14 +18,21 @@ namespace platform {
 // Raises nothing of its own: every failure is a result and a message.
 // The command's name is compared case-blind. An unknown command gives 5
 // with "コマンドまたはファイル名が違います"; COPY with other than two names,
-// or onto its own source (but see SetReplacedFileNames), gives 5. Names are
-// taken literally: no wildcards.
+// or onto its own source (the same name, or a symbolic link to it; but see
+// SetReplacedFileNames), gives 5. A COPY between two hard links of one file
+// is complete already: it moves nothing and succeeds. Names are taken
+// literally: no wildcards.
 //
 // COPY copies the file's bytes whole (a 0x1A byte is data) and replaces its
-// destination whole or not at all (written beside it, flushed, renamed over
-// it, permission bits and, where allowed, owner kept). A directory as the
-// destination receives the file under the source's name. A read-only file,
-// a device or a pipe as the destination is refused (75). A destination that
+// destination whole or not at all (written beside it, unnamed until it is
+// complete where the file system allows, flushed, renamed over it, the
+// directory flushed; permission bits and, where allowed, owner kept). A
+// failed flush of the directory after the rename gives 57. A directory as
+// the destination receives the file under the source's name. A read-only
+// file, a device or a pipe as the destination, and anything but a regular
+// file as the source, are refused (75) without waiting on them. A new file
+// left by a process killed while renaming it is removed by a later COPY
+// into its directory. A destination that
 // is a symbolic link is written at the file it names, and stays a link,
 // unless the name is one of the work files (below). On success it shows
 // "        1 個のファイルをコピーしました"; on failure a line telling why and

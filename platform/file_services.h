@@ -12,6 +12,7 @@
 // (reading, writing) raises 5.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,11 @@ namespace platform {
 
 // Opens an existing file for reading. Its input ends at the physical end or
 // at the first 0x1A byte, whichever comes first. Raises 53 or 76 when it is
-// not there, 75 for a directory, 64 for an empty name. A name that an
-// installed character device has (dos_devices.h) opens that device, whose
-// input is empty; 67 when no MS-DOS handle is free for it.
+// not there, 75 for a directory or anything else on the disk that is not a
+// regular file (a pipe, a socket, a device: refused at once, never waited
+// on), 64 for an empty name. A name that an installed character device has
+// (dos_devices.h) opens that device, whose input is empty; 67 when no MS-DOS
+// handle is free for it.
 void OpenInput(int file, const std::string& name);
 
 // The lowest file number not in use. Raises 67 when all are.
@@ -74,6 +77,28 @@ void CloseAllFiles();
 // 53 or 76 when it is not there, 75 when it cannot be (a directory, a
 // read-only file, no permission), 70 on a read-only file system.
 void DeleteFile(const std::string& name);
+
+// Holds the current directory's work files for this process until
+// ReleaseWorkDirectory or the process's end, however it ends; leaves no file
+// behind. Raises 70 at once when another process holds them. Nothing when
+// this process holds them already.
+void HoldWorkDirectory();
+void ReleaseWorkDirectory();
+
+// What tells one state of a file from another: which file it is, its size
+// and the time it was last written.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the named file (through symbolic links). Raises 53 or 76
+// when it is not there, 64 for an empty name.
+FileStamp StampOf(const std::string& name);
 
 // The name as the host file system knows it: converted from Shift JIS,
 // backslashes as slashes, each existing component matched case-blind.

@@ -12,6 +12,8 @@ packages=(
   dpkg-dev man-db                        # Debian's build flags, the package check
   libpng-dev zlib1g-dev                  # the hard copy viewer, the fonts' reader
   xfonts-shinonome unifont pcf2bdf       # the BIOS font read and its tests
+  strace                                 # the crash tests
+  clang libclang-rt-14-dev               # the fuzz targets (libFuzzer)
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)

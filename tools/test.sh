@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything three times (plain, with ASan+UBSan, with TSan) and runs
 # every test; then builds everything with Debian's own build flags as errors, and checks
-# the install, a program built against it and the Debian package.
+# the install, a program built against it and the Debian package; last, runs
+# each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-jobs=$(nproc)
+jobs=${OKIKAERU_JOBS:-$(nproc)}
 cmake -S . -B build -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
@@ -24,3 +25,6 @@ CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) \
 cmake --build build-debian -j"$jobs"
 
 tools/check-package.sh
+
+# The fuzz targets, a bounded run each over their seed corpora.
+OKIKAERU_JOBS=$jobs tools/fuzz.sh "${OKIKAERU_FUZZ_SECONDS:-30}"

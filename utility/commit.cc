@@ -13,6 +13,9 @@ using shiftjis::Text;
 
 constexpr std::size_t kMaxCommandLine = 124;
 
+// The target as the line pass found it.
+platform::FileStamp target_as_read;
+
 void RunOrRaise(const std::vector<Text>& words) {
   int result = RunCommand(words);
   if (result != 0) {
@@ -35,7 +38,15 @@ int RunCommand(const std::vector<Text>& words) {
   return platform::ExecuteCommand(words);
 }
 
+void StampTarget() {
+  target_as_read = platform::StampOf(TargetName);
+}
+
 void CommitResult() {
+  // Another program's change since the pass read the target would be lost.
+  if (platform::StampOf(TargetName) != target_as_read) {
+    error::Raise(error::kWriteProtected);
+  }
   // The commit renames a new file over the target, so the backup may keep
   // the target's own data instead of a copy of it; and the temporary file is
   // deleted right after the commit has copied it.
@@ -48,7 +59,7 @@ void CommitResult() {
 }
 
 void RestoreBackup() {
-  RunCommand({"COPY", kBackupFileName, TargetName});
+  RunOrRaise({"COPY", kBackupFileName, TargetName});
   EndRun();
 }
 

@@ -44,6 +44,8 @@ void RunPhases() {
   if (TargetName.empty()) {
     EndRun();
   }
+  // Runs in one directory share its work files: one at a time.
+  platform::HoldWorkDirectory();
   if (restore_word != 0) {
     RestoreBackup();
   }
@@ -54,6 +56,7 @@ void RunPhases() {
   } else {
     EnterPairs();
   }
+  StampTarget();
   RunLinePass();
   CommitResult();
 }
@@ -79,20 +82,25 @@ int Run() {
     RunPhases();
   } catch (const RunEnded&) {
     platform::Console().Flush();
+    platform::ReleaseWorkDirectory();
     return 0;
   } catch (const error::Error& error) {
     number = error.number();
   } catch (const std::bad_alloc&) {
     number = error::kOutOfTextSpace;
   }
-  // The trap: the report never returns to the failed step.
+  // The trap: the report never returns to the failed step. The work files
+  // stay held until the report has closed them.
+  int status;
   try {
-    return ErrorReport(number);
+    status = ErrorReport(number);
   } catch (const error::Error& error) {
-    return LastResortReport(error.number());
+    status = LastResortReport(error.number());
   } catch (const std::bad_alloc&) {
-    return LastResortReport(error::kOutOfTextSpace);
+    status = LastResortReport(error::kOutOfTextSpace);
   }
+  platform::ReleaseWorkDirectory();
+  return status;
 }
 
 }  // namespace utility

@@ -1,13 +1,14 @@
 #include "platform/command_interpreter.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,13 @@
 #include "platform/console.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
 namespace {
+
+using posix::Sys;
 
 // The console's texts are Shift JIS.
 // clang-format off
@@ -173,7 +177,7 @@ class Descriptor {
   explicit Descriptor(int fd = -1) : fd_(fd) {}
   ~Descriptor() {
     if (fd_ >= 0) {
-      close(fd_);
+      Sys().close(fd_);
     }
   }
   Descriptor(const Descriptor&) = delete;
@@ -181,7 +185,7 @@ class Descriptor {
   int get() const { return fd_; }
   void reset(int fd) {
     if (fd_ >= 0) {
-      close(fd_);
+      Sys().close(fd_);
     }
     fd_ = fd;
   }
@@ -190,7 +194,7 @@ class Descriptor {
   int Close() {
     int fd = fd_;
     fd_ = -1;
-    return fd >= 0 && close(fd) != 0 && errno != EINTR ? errno : 0;
+    return fd >= 0 && Sys().close(fd) != 0 && errno != EINTR ? errno : 0;
   }
 
  private:
@@ -214,11 +218,16 @@ std::string Join(const std::string& dir, const std::string& name) {
   return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+constexpr char kCandidatePrefix[] = ".okikaeru-";
+constexpr char kCandidateSuffix[] = ".tmp";
+
+// The process's number comes first: a later run knows by it whether the
+// file's maker still runs.
 std::string CandidateName(const std::string& dir, int attempt) {
   static unsigned counter = 0;
-  return Join(dir, ".okikaeru-" + std::to_string(getpid()) + "-" +
+  return Join(dir, kCandidatePrefix + std::to_string(getpid()) + "-" +
                        std::to_string(++counter) + "-" +
-                       std::to_string(attempt) + ".tmp");
+                       std::to_string(attempt) + kCandidateSuffix);
 }
 
 mode_t NewFileMode() {
@@ -233,7 +242,7 @@ int FollowLinks(const std::string& path, std::string* target) {
   std::string current = path;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat st;
-    if (lstat(current.c_str(), &st) != 0) {
+    if (Sys().lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) {
         return errno;
       }
@@ -245,7 +254,7 @@ int FollowLinks(const std::string& path, std::string* target) {
       return 0;
     }
     std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
-    ssize_t length = readlink(current.c_str(), link.data(), link.size());
+    ssize_t length = Sys().readlink(current.c_str(), link.data(), link.size());
     if (length < 0) {
       return errno;
     }
@@ -258,7 +267,7 @@ int FollowLinks(const std::string& path, std::string* target) {
 int CopyByReadWrite(int in, int out) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kFallbackBuffer);
   for (;;) {
-    ssize_t got = read(in, buffer.get(), kFallbackBuffer);
+    ssize_t got = Sys().read(in, buffer.get(), kFallbackBuffer);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -280,11 +289,11 @@ int CopyByReadWrite(int in, int out) {
 // extents, else an in-kernel copy, else read and write. Gives 0 or an errno
 // value.
 int CopyData(int in, int out) {
-  if (ioctl(out, FICLONE, in) == 0) {
+  if (Sys().clone_file(out, in) == 0) {
     return 0;
   }
   for (bool first = true;; first = false) {
-    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kRangeChunk, 0);
+    ssize_t copied = Sys().copy_file_range(in, out, kRangeChunk);
     if (copied > 0) {
       continue;
     }
@@ -310,32 +319,72 @@ int CopyData(int in, int out) {
 void CopyOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
   if (old != nullptr &&
       (old->st_uid != geteuid() || old->st_gid != getegid())) {
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (Sys().fchown(fd, old->st_uid, old->st_gid) != 0) {
       // Not ours to give away: the file keeps our ownership.
     }
   }
-  if (fchmod(fd, mode) != 0) {
+  if (Sys().fchmod(fd, mode) != 0) {
     // See above.
   }
 }
 
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
+// After a rename only the directory's flush makes the new name durable, so
+// its failure is the copy's. Gives 0 or an errno value; a directory that we
+// may not open for reading, or that cannot be flushed at all (EINVAL), gives
+// 0, as there is nothing to be done about it.
+int SyncDirectory(const std::string& dir) {
+  int fd = Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    return errno == EACCES || errno == EPERM ? 0 : errno;
+  }
+  int error = Sys().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  Sys().close(fd);
+  return error;
+}
+
+// Removes the new files that a copy killed between naming its file and
+// renaming it left in `dir`: those of processes that no longer run.
+void RemoveStrays(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) {
+    return;
+  }
+  const std::string prefix = kCandidatePrefix;
+  const std::string suffix = kCandidateSuffix;
+  std::vector<std::string> strays;
+  while (const dirent* entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    char* end = nullptr;
+    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid > 0 && *end == '-' && pid != getpid() &&
+        kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      strays.push_back(Join(dir, name));
+    }
+  }
+  closedir(listing);
+  for (const std::string& stray : strays) {
+    Sys().unlink(stray.c_str());
   }
 }
 
 // A new file beside a destination, that takes the destination's place
 // whole or is removed: written or linked first, flushed, then renamed over.
+// Where the file system allows, it has no name until it is complete, so a
+// process killed while writing it leaves nothing behind.
 class Replacement {
  public:
   explicit Replacement(const std::string& destination)
-      : destination_(destination), dir_(DirectoryOf(destination)) {}
+      : destination_(destination), dir_(DirectoryOf(destination)) {
+    RemoveStrays(dir_);
+  }
   ~Replacement() {
     if (!temporary_.empty()) {
-      unlink(temporary_.c_str());
+      Sys().unlink(temporary_.c_str());
     }
   }
   Replacement(const Replacement&) = delete;
@@ -344,10 +393,25 @@ class Replacement {
   // Makes the new file, empty and open for writing at fd(). Gives 0 or an
   // errno value.
   int Create() {
+    // An unnamed file is named through /proc, which a chroot may lack.
+    static const bool can_name = access("/proc/self/fd", X_OK) == 0;
+    int fd = can_name ? Sys().open(dir_.c_str(),
+                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                      : -1;
+    if (fd >= 0) {
+      unnamed_ = true;
+      out_.reset(fd);
+      return 0;
+    }
+    // Kernels and file systems without unnamed files say so in these ways.
+    if (can_name && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return errno;
+    }
     for (int attempt = 0;; ++attempt) {
       std::string path = CandidateName(dir_, attempt);
-      int fd = open(path.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = Sys().open(path.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
       if (fd >= 0) {
         temporary_ = path;
         out_.reset(fd);
@@ -368,7 +432,7 @@ class Replacement {
   bool Link(const std::string& source) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = CandidateName(dir_, attempt);
-      if (link(source.c_str(), path.c_str()) == 0) {
+      if (Sys().link(source.c_str(), path.c_str()) == 0) {
         temporary_ = path;
         return true;
       }
@@ -381,36 +445,65 @@ class Replacement {
 
   int fd() const { return out_.get(); }
 
-  // Flushes the new file's data, open at `data_fd`, and closes fd(). Gives
-  // 0 or an errno value.
-  int Seal(int data_fd) {
-    if (fsync(data_fd) != 0) {
+  // Flushes the new file's data; a named one is closed. Gives 0 or an
+  // errno value.
+  int Seal() {
+    if (Sys().fsync(out_.get()) != 0) {
       return errno;
     }
-    return out_.Close();
+    // An unnamed file lives only as long as its descriptor: it is closed
+    // once it has taken the destination's place.
+    return unnamed_ ? 0 : out_.Close();
   }
 
-  // Renames the new file over the destination. Gives 0 or an errno value.
+  // Renames the new file over the destination and makes the new name
+  // durable. Gives 0 or an errno value.
   int Commit() {
-    if (rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    if (unnamed_) {
+      if (int error = Name()) {
+        return error;
+      }
+    }
+    if (Sys().rename(temporary_.c_str(), destination_.c_str()) != 0) {
       return errno;
     }
     temporary_.clear();
-    SyncDirectory(dir_);
-    return 0;
+    if (int error = out_.Close()) {
+      return error;
+    }
+    return SyncDirectory(dir_);
   }
 
  private:
+  // Gives the unnamed file a name beside the destination, for the rename.
+  int Name() {
+    const std::string self = "/proc/self/fd/" + std::to_string(out_.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string path = CandidateName(dir_, attempt);
+      if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
+                       AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = path;
+        unnamed_ = false;
+        return 0;
+      }
+      if (errno != EEXIST) {
+        return errno;
+      }
+    }
+    return EEXIST;
+  }
+
   std::string destination_;
   std::string dir_;
   std::string temporary_;  // the new file's name until it is renamed
+  bool unnamed_ = false;
   Descriptor out_;
 };
 
 // True while the backup's name still names the shared inode.
 bool BackupHoldsTheInode(const Share& share, struct stat* st) {
-  return lstat(share.backup.c_str(), st) == 0 && st->st_dev == share.dev &&
-         st->st_ino == share.ino;
+  return Sys().lstat(share.backup.c_str(), st) == 0 &&
+         st->st_dev == share.dev && st->st_ino == share.ino;
 }
 
 // Gives the backup data of its own, written beside it and renamed over it,
@@ -421,8 +514,8 @@ bool Unshare(const Share& share) {
   if (!BackupHoldsTheInode(share, &st) || st.st_nlink == 1) {
     return true;
   }
-  Descriptor in(
-      open(share.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  Descriptor in(Sys().open(share.backup.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0));
   if (in.get() < 0) {
     return false;
   }
@@ -432,7 +525,7 @@ bool Unshare(const Share& share) {
   }
   // The new file is ours: it may take the backup's mode and owner.
   CopyOwnerAndMode(copy.fd(), &st, st.st_mode & 07777);
-  if (copy.Seal(copy.fd()) != 0) {
+  if (copy.Seal() != 0) {
     return false;
   }
   return !BackupHoldsTheInode(share, &st) || copy.Commit() == 0;
@@ -448,12 +541,33 @@ void SettleShares(const std::string& destination, bool succeeded) {
   });
 }
 
+// True when two paths name the same directory entry, not merely the same
+// file.
+bool SameEntry(const std::string& a, const std::string& b) {
+  struct stat a_dir;
+  struct stat b_dir;
+  return BaseOf(a) == BaseOf(b) &&
+         Sys().stat(DirectoryOf(a).c_str(), &a_dir) == 0 &&
+         Sys().stat(DirectoryOf(b).c_str(), &b_dir) == 0 &&
+         a_dir.st_dev == b_dir.st_dev && a_dir.st_ino == b_dir.st_ino;
+}
+
+bool IsOnlyTwoNames(const struct stat& st) {
+  return st.st_nlink == 2;
+}
+
+// True when a file of `st` can be linked into `dir`: they are on one device.
+bool OnDeviceOf(const std::string& dir, const struct stat& st) {
+  struct stat dir_st;
+  return Sys().stat(dir.c_str(), &dir_st) == 0 && dir_st.st_dev == st.st_dev;
+}
+
 // True when the open file is a regular file and `path` is its one name: not
 // a symbolic link to it, no other hard link.
 bool IsOnlyName(const std::string& path, const struct stat& st) {
   struct stat lst;
   return S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-         lstat(path.c_str(), &lst) == 0 && lst.st_dev == st.st_dev &&
+         Sys().lstat(path.c_str(), &lst) == 0 && lst.st_dev == st.st_dev &&
          lst.st_ino == st.st_ino;
 }
 
@@ -465,18 +579,24 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     return Failure(error::kBadFileName, destination);
   }
   const std::string from = posix::ResolveHostPath(source);
+  // O_NONBLOCK: a pipe is refused, not waited on (a regular file's reads
+  // ignore the flag).
   Descriptor in;
   do {
-    in.reset(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    in.reset(Sys().open(from.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
   } while (in.get() < 0 && errno == EINTR);
   if (in.get() < 0) {
-    return NameFailure(errno, from, source);
+    // A socket cannot be opened at all.
+    return errno == ENXIO ? Failure(error::kPathFileAccess, source)
+                          : NameFailure(errno, from, source);
   }
   struct stat from_st;
-  if (fstat(in.get(), &from_st) != 0) {
+  if (Sys().fstat(in.get(), &from_st) != 0) {
     return NameFailure(errno, from, source);
   }
-  if (S_ISDIR(from_st.st_mode)) {
+  // A directory, a device or a pipe is not a file to copy.
+  if (!S_ISREG(from_st.st_mode)) {
     return Failure(error::kPathFileAccess, source);
   }
 
@@ -485,7 +605,8 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   const bool replace_link = IsWorkFile(destination);
   std::string to = posix::ResolveHostPath(destination);
   struct stat st;
-  if ((replace_link ? lstat(to.c_str(), &st) : stat(to.c_str(), &st)) == 0 &&
+  if ((replace_link ? Sys().lstat(to.c_str(), &st)
+                    : Sys().stat(to.c_str(), &st)) == 0 &&
       S_ISDIR(st.st_mode)) {
     // As MS-DOS does: a directory as the destination receives the file.
     to = Join(to, posix::MatchEntry(to, BaseOf(from)));
@@ -497,7 +618,7 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     }
   }
   struct stat target_st;
-  const bool exists = lstat(target.c_str(), &target_st) == 0;
+  const bool exists = Sys().lstat(target.c_str(), &target_st) == 0;
   if (!exists && errno != ENOENT) {
     return NameFailure(errno, target, destination);
   }
@@ -512,10 +633,20 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     if (target_st.st_dev == from_st.st_dev &&
         target_st.st_ino == from_st.st_ino &&
         (!IsShared(from_st) || posix::SameDosName(source, destination))) {
-      return {error::kArgumentOutOfRange, kOntoItselfText};
+      std::string from_entry;
+      if (FollowLinks(from, &from_entry) != 0 ||
+          SameEntry(from_entry, target)) {
+        return {error::kArgumentOutOfRange, kOntoItselfText};
+      }
+      // Two names of one file (a run killed after its backup took the
+      // target's data): the destination holds the source's bytes already.
+      if (IsOneOf(ReplacedFileNames(), source) && IsOnlyTwoNames(target_st)) {
+        Shares().push_back({source, target, from_st.st_dev, from_st.st_ino});
+      }
+      return {};
     }
     // MS-DOS does not overwrite a read-only file.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (Sys().faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       return NameFailure(errno, target, destination);
     }
   }
@@ -527,12 +658,22 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   // instead of being copied: only when this is its one name.
   const bool hand_over = IsOneOf(HandOverFileNames(), source);
   const bool replaced = !hand_over && IsOneOf(ReplacedFileNames(), source);
-  const bool linked = (hand_over || replaced) && IsOnlyName(from, from_st) &&
-                      replacement.Link(from);
+  bool linked = false;
+  if ((hand_over || replaced) && IsOnlyName(from, from_st) &&
+      OnDeviceOf(DirectoryOf(target), from_st)) {
+    // Settled before the file gains its second name, so that only a kill
+    // in the moment of the rename can leave that name behind.
+    if (hand_over) {
+      CopyOwnerAndMode(in.get(), replaces_file ? &target_st : nullptr, mode);
+    }
+    if (Sys().fsync(in.get()) != 0) {
+      return Failure(posix::ErrorNumberFor(errno), destination);
+    }
+    linked = replacement.Link(from);
+  }
   // A linked replaced file's inode is still that file until the replacing
   // COPY: it is never changed, and its own mode and owner suit its backup.
   const bool shares = linked && replaced;
-  int data_fd = in.get();
   if (!linked) {
     if (int error = replacement.Create()) {
       return NameFailure(error, target, destination);
@@ -540,13 +681,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     if (int error = CopyData(in.get(), replacement.fd())) {
       return Failure(posix::ErrorNumberFor(error), destination);
     }
-    data_fd = replacement.fd();
-  }
-  if (!shares) {
-    CopyOwnerAndMode(data_fd, replaces_file ? &target_st : nullptr, mode);
-  }
-  if (int error = replacement.Seal(data_fd)) {
-    return Failure(posix::ErrorNumberFor(error), destination);
+    CopyOwnerAndMode(replacement.fd(), replaces_file ? &target_st : nullptr,
+                     mode);
+    if (int error = replacement.Seal()) {
+      return Failure(posix::ErrorNumberFor(error), destination);
+    }
   }
   if (int error = replacement.Commit()) {
     return NameFailure(error, target, destination);

@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,10 +18,13 @@
 #include "platform/posix/dos_handles.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
 namespace {
+
+using posix::Sys;
 
 constexpr int kFirstFile = 1;
 constexpr int kLastFile = 15;
@@ -45,6 +50,8 @@ struct OpenFile {
 };
 
 OpenFile files[kLastFile + 1];
+// The descriptor that holds the work directory's lock, or -1.
+int work_directory = -1;
 
 OpenFile& Slot(int file) {
   error::CheckRange(file >= kFirstFile && file <= kLastFile);
@@ -82,7 +89,7 @@ int Fill(OpenFile& slot, std::size_t wanted) {
   const std::size_t capacity = kBufferSize + 1;
   while (slot.end - slot.begin < wanted && !slot.input_ended) {
     ssize_t got =
-        read(slot.fd, slot.buffer.get() + slot.end, capacity - slot.end);
+        Sys().read(slot.fd, slot.buffer.get() + slot.end, capacity - slot.end);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -119,8 +126,7 @@ int WriteOut(OpenFile& slot, const char* bytes, std::size_t size) {
   if (error == 0 && size > 0) {
     // Only a hint: where the file or its file system cannot take it, the
     // data goes to the disk at the kernel's own pace, as it would anyway.
-    sync_file_range(slot.fd, slot.written, static_cast<off_t>(size),
-                    SYNC_FILE_RANGE_WRITE);
+    Sys().sync_file_range(slot.fd, slot.written, static_cast<off_t>(size));
     slot.written += static_cast<off_t>(size);
   }
   return error;
@@ -145,7 +151,7 @@ int CloseSlot(OpenFile& slot) {
   } else {
     posix::ReleaseHandle(static_cast<std::uint16_t>(slot.handle));
     // Linux releases the descriptor even when close reports EINTR.
-    if (close(slot.fd) != 0 && error == 0 && errno != EINTR) {
+    if (Sys().close(slot.fd) != 0 && error == 0 && errno != EINTR) {
       error = errno;
     }
   }
@@ -157,7 +163,7 @@ int CloseSlot(OpenFile& slot) {
 void Attach(OpenFile& slot, int fd) {
   std::uint16_t handle = 0;
   if (posix::LendDescriptor(fd, handle) != 0) {
-    close(fd);
+    Sys().close(fd);
     error::Raise(error::kTooManyFiles);
   }
   slot.fd = fd;
@@ -175,7 +181,7 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
   if (!S_ISREG(st.st_mode)) {
     error::Raise(error::kPathFileAccess);
   }
-  if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (Sys().faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
     posix::RaiseSystemError(errno, host);
   }
 }
@@ -196,17 +202,29 @@ void OpenInput(int file, const std::string& name) {
     return;
   }
   std::string host = HostNameOf(name);
+  // O_NONBLOCK: a pipe's open would wait for a writer, and reading would
+  // wait for its data. A regular file's reads ignore the flag.
   int fd;
   do {
-    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = Sys().open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                    0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    // A socket cannot be opened at all; it is refused as any non-file is.
+    struct stat st;
+    if (errno == ENXIO && Sys().stat(host.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
+      error::Raise(error::kPathFileAccess);
+    }
     posix::RaiseSystemError(errno, host);
   }
   struct stat st;
-  int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  int error = Sys().fstat(fd, &st) != 0 ? errno
+              : S_ISDIR(st.st_mode)     ? EISDIR
+              : !S_ISREG(st.st_mode)    ? EACCES
+                                        : 0;
   if (error != 0) {
-    close(fd);
+    Sys().close(fd);
     posix::RaiseSystemError(error, host);
   }
   Attach(slot, fd);
@@ -223,15 +241,15 @@ void OpenOutput(int file, const std::string& name) {
   // old file, must keep its bytes. O_EXCL|O_NOFOLLOW closes the race.
   for (int attempt = 0; fd < 0; ++attempt) {
     struct stat st;
-    if (lstat(host.c_str(), &st) == 0) {
+    if (Sys().lstat(host.c_str(), &st) == 0) {
       CheckReplaceable(st, host);
-      if (unlink(host.c_str()) != 0 && errno != ENOENT) {
+      if (Sys().unlink(host.c_str()) != 0 && errno != ENOENT) {
         posix::RaiseSystemError(errno, host);
       }
     }
-    fd = open(host.c_str(),
-              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-              0666);
+    fd = Sys().open(
+        host.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno != EINTR && (errno != EEXIST || attempt >= 8)) {
       posix::RaiseSystemError(errno, host);
     }
@@ -338,13 +356,56 @@ void CloseAllFiles() {
 void DeleteFile(const std::string& name) {
   std::string host = HostNameOf(name);
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) {
+  if (Sys().lstat(host.c_str(), &st) != 0) {
     posix::RaiseSystemError(errno, host);
   }
   CheckReplaceable(st, host);
-  if (unlink(host.c_str()) != 0) {
+  if (Sys().unlink(host.c_str()) != 0) {
     posix::RaiseSystemError(errno, host);
   }
+}
+
+void HoldWorkDirectory() {
+  if (work_directory >= 0) {
+    return;
+  }
+  // A lock on the directory itself: it needs no file of its own, so there is
+  // nothing to leave behind, and the kernel drops it when the process dies.
+  int fd = Sys().open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    posix::RaiseSystemError(errno);
+  }
+  int result;
+  do {
+    result = Sys().flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int error = errno;
+    Sys().close(fd);
+    error::Raise(error == EWOULDBLOCK ? error::kWriteProtected
+                                      : posix::ErrorNumberFor(error));
+  }
+  work_directory = fd;
+}
+
+void ReleaseWorkDirectory() {
+  if (work_directory >= 0) {
+    Sys().close(work_directory);
+    work_directory = -1;
+  }
+}
+
+FileStamp StampOf(const std::string& name) {
+  std::string host = HostNameOf(name);
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) != 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+  return {static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 std::string HostPath(const std::string& name) {

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 
+#include "platform/posix/system_calls.h"
+
 namespace platform::posix {
 
 int WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
+    ssize_t put = Sys().write(fd, bytes, size);
     if (put < 0) {
       if (errno == EINTR) {
         continue;

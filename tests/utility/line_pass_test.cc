@@ -17,32 +17,12 @@
 #include "platform/file_services.h"
 #include "shiftjis/text.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/pass_reference.h"
 #include "tests/support/temp_dir.h"
 #include "utility/run_values.h"
 
 namespace utility {
 namespace {
-
-// ReplaceAll as defined: find the first occurrence that begins on a
-// character, reading from the start; replace it; go on with the rest as a
-// text of its own (so its characters are read from its start again).
-// Written as a loop, since lines near the text limit would nest too deep.
-std::string ReferenceReplaceAll(const std::string& text,
-                                const std::string& search,
-                                const std::string& replacement) {
-  std::string result;
-  std::size_t own = 0;  // where the rest, a text of its own, begins
-  for (std::size_t at = 0; at < text.size();) {
-    if (text.compare(at, search.size(), search) == 0) {
-      result.append(text, own, at - own);
-      result += replacement;
-      at = own = at + search.size();
-      continue;
-    }
-    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-  }
-  return result.append(text, std::min(own, text.size()));
-}
 
 // The pass as its rules read; nothing when a text is over the limit as it
 // is read or after any pair, and then `before` holds the lines written
@@ -51,37 +31,15 @@ std::optional<std::string> ReferenceOutcome(
     const std::string& file, const std::vector<std::string>& searches,
     const std::vector<std::string>& replacements,
     std::string* before = nullptr) {
-  const std::size_t limit = shiftjis::kMaxTextLength;
-  std::string input = file.substr(0, file.find('\x1A'));
-  std::string output;
-  std::size_t at = 0;
-  while (at < input.size()) {
-    std::size_t lf = input.find('\n', at);
-    std::size_t end = lf == std::string::npos ? input.size() : lf;
-    std::size_t content_end = end;
-    if (lf != std::string::npos && end > at && input[end - 1] == '\r') {
-      --content_end;
+  test_support::ReferenceResult result =
+      test_support::ReferencePassResult(file, searches, replacements);
+  if (result.failed) {
+    if (before != nullptr) {
+      *before = result.written;
     }
-    std::string text = input.substr(at, content_end - at);
-    if (text.size() > limit) {
-      if (before != nullptr) {
-        *before = output;
-      }
-      return std::nullopt;
-    }
-    for (std::size_t k = 0; k < searches.size(); ++k) {
-      text = ReferenceReplaceAll(text, searches[k], replacements[k]);
-      if (text.size() > limit) {
-        if (before != nullptr) {
-          *before = output;
-        }
-        return std::nullopt;
-      }
-    }
-    output += text + "\r\n";
-    at = lf == std::string::npos ? input.size() : lf + 1;
+    return std::nullopt;
   }
-  return output;
+  return result.written;
 }
 
 std::string ReferenceWrittenBeforeFailure(

@@ -113,11 +113,14 @@ TEST_F(Okikaeru, SecondRunReplacesTheBackupAndRestoreBringsItBack) {
       std::filesystem::equivalent(Path("one.txt"), Path("OKIKAERU.ORG")));
 }
 
-TEST_F(Okikaeru, RestoreWithoutBackup) {
+TEST_F(Okikaeru, RestoreWithoutBackupIsAFailure) {
   Put("t.txt", "mine\r\n");
   auto result = Run({"/B", "t.txt"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_THAT(result.output, HasSubstr("0 個のファイルをコピーしました"));
+  EXPECT_EQ(result.status, 53);
+  EXPECT_THAT(result.output,
+              HasSubstr("ファイルが見つかりません - OKIKAERU.ORG\n"
+                        "        0 個のファイルをコピーしました\n" +
+                        ReportOf(53, "T.TXT")));
   EXPECT_EQ(Get("t.txt"), "mine\r\n");
 }
 

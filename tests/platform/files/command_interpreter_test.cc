@@ -272,6 +272,40 @@ TEST_F(Copy, FailureLeavesTheDestinationAsItWas) {
   }
 }
 
+TEST_F(Copy, BetweenTwoNamesOfOneFileIsCompleteAlready) {
+  test_support::InTempDir dir;
+  WriteFileBytes("a.txt", kData);
+  fs::create_hard_link("a.txt", "b.txt");
+  const ino_t inode = Inode("a.txt");
+  files_test::RecordingConsole console;
+  for (const char* destination : {"B.TXT", "SUB"}) {
+    SCOPED_TRACE(destination);
+    if (std::string(destination) == "SUB") {
+      // A directory receives the file under its own name: one file again.
+      fs::create_directory("sub");
+      fs::create_hard_link("a.txt", "sub/a.txt");
+    }
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", "A.TXT", destination}), 0);
+    EXPECT_EQ(console.Take(), kCopied);
+  }
+  EXPECT_EQ(Inode("b.txt"), inode);
+  EXPECT_EQ(Inode("sub/a.txt"), inode);
+  EXPECT_EQ(ReadFileBytes("a.txt"), kData);
+  EXPECT_FALSE(HasTemporaryFile("."));
+}
+
+TEST_F(Copy, SourceThatIsNoFileIsRefusedWithoutWaiting) {
+  test_support::InTempDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  files_test::RecordingConsole console;
+  for (const char* source : {"PIPE", "/dev/zero"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(platform::ExecuteCommand({"COPY", source, "B.TXT"}), 75);
+    EXPECT_EQ(console.Take(), Failed("アクセスが拒否されました"));
+  }
+  EXPECT_FALSE(fs::exists("b.txt"));
+}
+
 TEST_F(Copy, ReadOnlyDestinationIsRefused) {
   test_support::InTempDir dir;
   if (files_test::PermissionsAreBypassed(dir.path())) {

@@ -7,17 +7,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace test_support {
 
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::string& input, const std::string& dir) {
+namespace {
+
+// Starts `argv` in `dir` with LANG=C.UTF-8, its input and output on pipes;
+// gives the pid and the test's ends of the pipes.
+int Spawn(const std::vector<std::string>& argv, const std::string& dir, int* in,
+          int* out) {
   // A program that ends without reading its input must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2];
@@ -63,6 +69,22 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     close(out_pipe[0]);
     throw std::runtime_error("spawn failed");
   }
+  *in = in_pipe[1];
+  *out = out_pipe[0];
+  return pid;
+}
+
+int StatusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::string& input, const std::string& dir) {
+  int in_pipe[2];
+  int out_pipe[2];
+  const pid_t pid = Spawn(argv, dir, &in_pipe[1], &out_pipe[0]);
   ProgramResult result;
   std::size_t written = 0;
   bool input_open = true;
@@ -102,8 +124,102 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  result.status =
-      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = StatusOf(status);
+  return result;
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& argv,
+                               const std::string& dir) {
+  pid_ = Spawn(argv, dir, &in_, &out_);
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  CloseInput();
+  if (out_ >= 0) {
+    close(out_);
+  }
+}
+
+void RunningProgram::Send(const std::string& input) {
+  std::size_t written = 0;
+  while (in_ >= 0 && written < input.size()) {
+    ssize_t n = write(in_, input.data() + written, input.size() - written);
+    if (n < 0 && errno != EINTR) {
+      break;
+    }
+    written += n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+}
+
+bool RunningProgram::WaitForOutput(const std::string& text, int seconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (output_.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd ready{out_, POLLIN, 0};
+    int count = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    char buffer[4096];
+    ssize_t n = count > 0 ? read(out_, buffer, sizeof buffer) : 0;
+    if (n <= 0) {
+      return false;
+    }
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void RunningProgram::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+  }
+}
+
+void RunningProgram::CloseInput() {
+  if (in_ >= 0) {
+    close(in_);
+    in_ = -1;
+  }
+}
+
+ProgramResult RunningProgram::Finish(int seconds) {
+  CloseInput();
+  ProgramResult result;
+  result.output = std::move(output_);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd ready{out_, POLLIN, 0};
+    int count = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      kill(pid_, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  result.status = StatusOf(status);
   return result;
 }
 

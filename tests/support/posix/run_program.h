@@ -16,6 +16,33 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& dir);
 
+// A program started like RunProgram with its standard input left open, for
+// a test that acts while it runs. Killed at the end if it still runs.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& argv, const std::string& dir);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void Send(const std::string& input);
+  // Reads its output until it holds `text` (true), it ends or `seconds`
+  // pass (false). What was read is kept for Finish.
+  bool WaitForOutput(const std::string& text, int seconds = 30);
+  void CloseInput();
+  // Sends it SIGKILL (when it still runs).
+  void Kill();
+  // Closes its input and waits for its end; one that has not ended within
+  // `seconds` is killed (status 128 + 9).
+  ProgramResult Finish(int seconds = 60);
+
+ private:
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string output_;
+};
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_POSIX_RUN_PROGRAM_H_

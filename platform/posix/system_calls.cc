@@ -1,0 +1,60 @@
+#include "platform/posix/system_calls.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+
+namespace platform::posix {
+namespace {
+
+int HostOpen(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+int HostFcntl(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+
+int HostCloneFile(int out, int in) {
+  return ::ioctl(out, FICLONE, in);
+}
+
+ssize_t HostCopyFileRange(int in, int out, std::size_t size) {
+  return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+}
+
+int HostSyncFileRange(int fd, off_t offset, off_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
+constexpr SystemCalls kHost = {
+    HostOpen,          ::read,    ::write,     ::close,       ::fstat,
+    ::lstat,           ::stat,    ::faccessat, ::readlink,    ::unlink,
+    ::rename,          ::link,    ::linkat,    ::fsync,       ::fchown,
+    ::fchmod,          HostFcntl, ::flock,     HostCloneFile, HostCopyFileRange,
+    HostSyncFileRange,
+};
+
+const SystemCalls* installed = &kHost;
+
+}  // namespace
+
+const SystemCalls& HostSystemCalls() {
+  return kHost;
+}
+
+const SystemCalls& Sys() {
+  return *installed;
+}
+
+void InstallSystemCalls(const SystemCalls* calls) {
+  installed = calls != nullptr ? calls : &kHost;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,54 @@
+#ifndef PLATFORM_POSIX_SYSTEM_CALLS_H_
+#define PLATFORM_POSIX_SYSTEM_CALLS_H_
+
+// The file-system calls of the file services and the command interpreter,
+// made through one table so that a test can fail any of them (a full disk,
+// an I/O error, a refusal) or act between them. Each entry has the host
+// call's contract: a result of -1 with errno set on failure.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace platform::posix {
+
+struct SystemCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*read)(int fd, void* bytes, std::size_t size);
+  ssize_t (*write)(int fd, const void* bytes, std::size_t size);
+  int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* st);
+  int (*lstat)(const char* path, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
+  ssize_t (*readlink)(const char* path, char* bytes, std::size_t size);
+  int (*unlink)(const char* path);
+  int (*rename)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);
+  int (*linkat)(int from_dir, const char* from, int to_dir, const char* to,
+                int flags);
+  int (*fsync)(int fd);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fcntl)(int fd, int command, int argument);
+  int (*flock)(int fd, int operation);
+  // ioctl FICLONE: `out` becomes a copy of `in` sharing its extents.
+  int (*clone_file)(int out, int in);
+  ssize_t (*copy_file_range)(int in, int out, std::size_t size);
+  // A hint: start writing a range of the file to the disk.
+  int (*sync_file_range)(int fd, off_t offset, off_t size);
+};
+
+// The host's own calls.
+const SystemCalls& HostSystemCalls();
+
+// The table in use: the host's unless a test has installed its own.
+const SystemCalls& Sys();
+
+// Installs a table for every later call; nullptr puts the host's back.
+void InstallSystemCalls(const SystemCalls* calls);
+
+}  // namespace platform::posix
+
+#endif  // PLATFORM_POSIX_SYSTEM_CALLS_H_

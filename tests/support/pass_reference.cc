@@ -1,0 +1,61 @@
+#include "tests/support/pass_reference.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shiftjis/text.h"
+
+namespace test_support {
+
+// Written as a loop, since lines near the text limit would nest too deep.
+std::string ReferenceReplaceAll(const std::string& text,
+                                const std::string& search,
+                                const std::string& replacement) {
+  std::string result;
+  std::size_t own = 0;  // where the rest, a text of its own, begins
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, search.size(), search) == 0) {
+      result.append(text, own, at - own);
+      result += replacement;
+      at = own = at + search.size();
+      continue;
+    }
+    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  }
+  return result.append(text, std::min(own, text.size()));
+}
+
+ReferenceResult ReferencePassResult(
+    const std::string& file, const std::vector<std::string>& searches,
+    const std::vector<std::string>& replacements) {
+  const std::size_t limit = shiftjis::kMaxTextLength;
+  std::string input = file.substr(0, file.find('\x1A'));
+  ReferenceResult result;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    std::size_t lf = input.find('\n', at);
+    std::size_t end = lf == std::string::npos ? input.size() : lf;
+    std::size_t content_end = end;
+    if (lf != std::string::npos && end > at && input[end - 1] == '\r') {
+      --content_end;
+    }
+    std::string text = input.substr(at, content_end - at);
+    if (text.size() > limit) {
+      result.failed = true;
+      return result;
+    }
+    for (std::size_t k = 0; k < searches.size(); ++k) {
+      text = ReferenceReplaceAll(text, searches[k], replacements[k]);
+      if (text.size() > limit) {
+        result.failed = true;
+        return result;
+      }
+    }
+    result.written += text + "\r\n";
+    at = lf == std::string::npos ? input.size() : lf + 1;
+  }
+  return result;
+}
+
+}  // namespace test_support

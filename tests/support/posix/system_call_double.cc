@@ -1,0 +1,169 @@
+#include "tests/support/posix/system_call_double.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/posix/system_calls.h"
+
+namespace test_support {
+namespace {
+
+using platform::posix::HostSystemCalls;
+
+SystemCallDouble* active = nullptr;
+
+// Runs `call` on the host unless the double says it fails.
+template <typename Result, typename Call>
+Result Through(const char* name, int fd, const char* path, Call call) {
+  if (active != nullptr) {
+    if (int error = active->Decision(name, fd, path)) {
+      errno = error;
+      return static_cast<Result>(-1);
+    }
+  }
+  return call(HostSystemCalls());
+}
+
+using Host = platform::posix::SystemCalls;
+
+const Host kDouble = {
+    [](const char* path, int flags, mode_t mode) {
+      return Through<int>("open", -1, path, [&](const Host& h) {
+        return h.open(path, flags, mode);
+      });
+    },
+    [](int fd, void* bytes, std::size_t size) {
+      return Through<ssize_t>("read", fd, nullptr, [&](const Host& h) {
+        return h.read(fd, bytes, size);
+      });
+    },
+    [](int fd, const void* bytes, std::size_t size) {
+      return Through<ssize_t>("write", fd, nullptr, [&](const Host& h) {
+        return h.write(fd, bytes, size);
+      });
+    },
+    [](int fd) {
+      return Through<int>("close", fd, nullptr,
+                          [&](const Host& h) { return h.close(fd); });
+    },
+    [](int fd, struct stat* st) {
+      return Through<int>("fstat", fd, nullptr,
+                          [&](const Host& h) { return h.fstat(fd, st); });
+    },
+    [](const char* path, struct stat* st) {
+      return Through<int>("lstat", -1, path,
+                          [&](const Host& h) { return h.lstat(path, st); });
+    },
+    [](const char* path, struct stat* st) {
+      return Through<int>("stat", -1, path,
+                          [&](const Host& h) { return h.stat(path, st); });
+    },
+    [](int dir_fd, const char* path, int mode, int flags) {
+      return Through<int>("faccessat", -1, path, [&](const Host& h) {
+        return h.faccessat(dir_fd, path, mode, flags);
+      });
+    },
+    [](const char* path, char* bytes, std::size_t size) {
+      return Through<ssize_t>("readlink", -1, path, [&](const Host& h) {
+        return h.readlink(path, bytes, size);
+      });
+    },
+    [](const char* path) {
+      return Through<int>("unlink", -1, path,
+                          [&](const Host& h) { return h.unlink(path); });
+    },
+    [](const char* from, const char* to) {
+      return Through<int>("rename", -1, to,
+                          [&](const Host& h) { return h.rename(from, to); });
+    },
+    [](const char* from, const char* to) {
+      return Through<int>("link", -1, to,
+                          [&](const Host& h) { return h.link(from, to); });
+    },
+    [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+      return Through<int>("linkat", -1, to, [&](const Host& h) {
+        return h.linkat(from_dir, from, to_dir, to, flags);
+      });
+    },
+    [](int fd) {
+      return Through<int>("fsync", fd, nullptr,
+                          [&](const Host& h) { return h.fsync(fd); });
+    },
+    [](int fd, uid_t owner, gid_t group) {
+      return Through<int>("fchown", fd, nullptr, [&](const Host& h) {
+        return h.fchown(fd, owner, group);
+      });
+    },
+    [](int fd, mode_t mode) {
+      return Through<int>("fchmod", fd, nullptr,
+                          [&](const Host& h) { return h.fchmod(fd, mode); });
+    },
+    [](int fd, int command, int argument) {
+      return Through<int>("fcntl", fd, nullptr, [&](const Host& h) {
+        return h.fcntl(fd, command, argument);
+      });
+    },
+    [](int fd, int operation) {
+      return Through<int>("flock", fd, nullptr, [&](const Host& h) {
+        return h.flock(fd, operation);
+      });
+    },
+    [](int out, int in) {
+      return Through<int>("clone_file", out, nullptr,
+                          [&](const Host& h) { return h.clone_file(out, in); });
+    },
+    [](int in, int out, std::size_t size) {
+      return Through<ssize_t>(
+          "copy_file_range", out, nullptr,
+          [&](const Host& h) { return h.copy_file_range(in, out, size); });
+    },
+    [](int fd, off_t offset, off_t size) {
+      return Through<int>("sync_file_range", fd, nullptr, [&](const Host& h) {
+        return h.sync_file_range(fd, offset, size);
+      });
+    },
+};
+
+}  // namespace
+
+SystemCallDouble::SystemCallDouble(Decide decide) : decide_(std::move(decide)) {
+  if (active != nullptr) {
+    throw std::logic_error("one system-call double at a time");
+  }
+  active = this;
+  platform::posix::InstallSystemCalls(&kDouble);
+}
+
+SystemCallDouble::~SystemCallDouble() {
+  platform::posix::InstallSystemCalls(nullptr);
+  active = nullptr;
+}
+
+int SystemCallDouble::Decision(const char* name, int fd, const char* path) {
+  calls_.emplace_back(name);
+  SystemCall call{name, static_cast<long>(calls_.size()), fd,
+                  path != nullptr ? path : ""};
+  int error = decide_ ? decide_(call) : 0;
+  if (error != 0) {
+    ++failed_;
+  }
+  return error;
+}
+
+SystemCallDouble::Decide FailCall(long at, int errno_value) {
+  return [at, errno_value](const SystemCall& call) {
+    return call.number == at ? errno_value : 0;
+  };
+}
+
+bool IsDirectory(int fd) {
+  struct stat st;
+  return HostSystemCalls().fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace test_support

@@ -1,0 +1,330 @@
+// Real processes killed at every system call of a run (strace's fault
+// injection delivers SIGKILL as the call is entered), and at moments spread
+// over a run on a large file. After each kill nothing is lost: the target
+// is wholly old or wholly new, the backup exists before the target is
+// touched, no other file changes; and a second run completes, leaving no
+// stray file behind. Skipped where strace is missing.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/posix/run_program.h"
+#include "tests/support/scratch_mount.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+
+constexpr char kOld[] = "a1\r\nxa\r\n";
+constexpr char kNew[] = "b1\r\nxb\r\n";
+constexpr char kOldBackup[] = "an older backup\r\n";
+constexpr char kPairs[] = "a\r\nb\r\n\r\n\r\n";
+
+// Calls that only set up the process or its memory: a kill there is a kill
+// before the run begins, already tried at its first file call.
+const std::set<std::string> kNotFileCalls = {
+    "mmap",   "mprotect",      "munmap",           "brk",
+    "futex",  "rseq",          "set_robust_list",  "set_tid_address",
+    "execve", "exit_group",    "arch_prctl",       "prlimit64",
+    "getpid", "geteuid",       "getegid",          "getrandom",
+    "umask",  "rt_sigaction",  "rt_sigprocmask",   "sigaltstack",
+    "getuid", "getgid",        "gettid",           "madvise",
+    "uname",  "clock_gettime", "sched_getaffinity"};
+
+std::string FindStrace() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/strace").c_str(), X_OK) == 0) {
+      return dir + "/strace";
+    }
+  }
+  return "";
+}
+
+std::string Rewritten(std::string text) {
+  std::replace(text.begin(), text.end(), 'a', 'b');
+  return text;
+}
+
+struct Job {
+  const char* label;
+  std::vector<std::string> args;
+  bool second_name;  // the target has another name: its backup is a copy
+  bool restore;
+};
+
+void Prepare(const std::string& dir, const Job& job) {
+  fs::create_directories(dir);
+  WriteFileBytes(dir + "/t.txt", kOld);
+  WriteFileBytes(dir + "/p.prs", kPairs);
+  WriteFileBytes(dir + "/OKIKAERU.ORG", kOldBackup);
+  if (job.second_name) {
+    fs::create_hard_link(dir + "/t.txt", dir + "/other");
+  }
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What is wrong with `dir` after a kill, or the empty text. Strays (new
+// files of a copy killed as it renamed them) are counted, not wrong: the
+// next run removes them.
+std::string BrokenPromises(const std::string& dir, const Job& job,
+                           int* strays) {
+  std::string wrong;
+  const std::string target = ReadFileBytes(dir + "/t.txt");
+  const std::string backup = ReadFileBytes(dir + "/OKIKAERU.ORG");
+  if (ReadFileBytes(dir + "/p.prs") != kPairs) {
+    wrong += " pair file changed;";
+  }
+  if (job.second_name && ReadFileBytes(dir + "/other") != kOld) {
+    wrong += " the other name changed;";
+  }
+  if (job.restore) {
+    if (backup != kOldBackup) {
+      wrong += " backup changed;";
+    }
+    if (target != kOld && target != kOldBackup) {
+      wrong += " target half restored;";
+    }
+  } else {
+    if (target != kOld && target != kNew) {
+      wrong += " target neither old nor new;";
+    }
+    if (backup != kOldBackup && backup != kOld) {
+      wrong += " backup not whole;";
+    }
+    if (target == kNew && backup != kOld) {
+      wrong += " target replaced without its backup;";
+    }
+  }
+  const std::set<std::string> allowed = {"t.txt", "p.prs", "OKIKAERU.ORG",
+                                         "OKIKAERU.$$$", "other"};
+  for (const std::string& name : Entries(dir)) {
+    if (name.rfind(".okikaeru-", 0) == 0) {
+      ++*strays;
+    } else if (allowed.count(name) == 0) {
+      wrong += " unknown file " + name + ";";
+    }
+  }
+  return wrong;
+}
+
+// A second run, not killed, must complete from whatever the kill left.
+std::string SecondRunBroken(const std::string& dir, const Job& job) {
+  const std::string before = ReadFileBytes(dir + "/t.txt");
+  std::vector<std::string> argv = {OKIKAERU_PATH};
+  argv.insert(argv.end(), job.args.begin(), job.args.end());
+  auto result = test_support::RunProgram(argv, "", dir);
+  std::string wrong;
+  if (result.status != 0) {
+    wrong += " second run ended with " + std::to_string(result.status) + ";";
+  }
+  const std::string after = ReadFileBytes(dir + "/t.txt");
+  if (job.restore ? after != kOldBackup : after != Rewritten(before)) {
+    wrong += " second run's target wrong;";
+  }
+  if (!job.restore && ReadFileBytes(dir + "/OKIKAERU.ORG") != before) {
+    wrong += " second run's backup wrong;";
+  }
+  for (const std::string& name : Entries(dir)) {
+    if (name.rfind(".okikaeru-", 0) == 0 || name == "OKIKAERU.$$$") {
+      wrong += " left " + name + ";";
+    }
+  }
+  return wrong;
+}
+
+class Crash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    strace_ = FindStrace();
+    if (strace_.empty()) {
+      GTEST_SKIP() << "strace is not installed";
+    }
+    // A leak check cannot run under a tracer; a sanitized build would end
+    // every traced run with its complaint.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string asan = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS",
+           (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    // A memory file system where we may mount one: its flushes cost
+    // nothing, and a kill is the same there.
+    root_ = scratch_.path();
+    mount_ = std::make_unique<test_support::ScratchMount>(root_, "256m");
+  }
+
+  // The names of the file calls a run makes, in order.
+  std::vector<std::string> CallsOf(const Job& job) {
+    const std::string dir = root_ + "/trace";
+    Prepare(dir, job);
+    std::vector<std::string> argv = {strace_, "-qq", "-o", root_ + "/calls",
+                                     OKIKAERU_PATH};
+    argv.insert(argv.end(), job.args.begin(), job.args.end());
+    EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+    std::vector<std::string> calls;
+    std::ifstream trace(root_ + "/calls");
+    for (std::string line; std::getline(trace, line);) {
+      std::string::size_type paren = line.find('(');
+      if (paren == std::string::npos || line[0] == '+' || line[0] == '-') {
+        continue;
+      }
+      std::string name = line.substr(0, paren);
+      if (kNotFileCalls.count(name) == 0) {
+        calls.push_back(name);
+      }
+    }
+    fs::remove_all(dir);
+    return calls;
+  }
+
+  std::string strace_;
+  test_support::TempDir scratch_;
+  std::string root_;
+  std::unique_ptr<test_support::ScratchMount> mount_;
+};
+
+TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
+  const Job jobs[] = {
+      {"rewrite", {"/Fp.prs", "t.txt"}, false, false},
+      {"rewrite, the backup a copy", {"/Fp.prs", "t.txt"}, true, false},
+      {"restore", {"/B", "t.txt"}, false, true},
+  };
+  int points = 0;
+  int killed = 0;
+  int strays = 0;
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.label);
+    const std::vector<std::string> calls = CallsOf(job);
+    ASSERT_FALSE(calls.empty());
+    // Kill point i: the k-th call of its name, the count strace keeps.
+    std::vector<std::pair<std::string, int>> kill_points;
+    std::map<std::string, int> seen;
+    for (const std::string& name : calls) {
+      kill_points.emplace_back(name, ++seen[name]);
+    }
+    std::mutex lock;
+    std::vector<std::string> failures;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i; (i = next++) < kill_points.size();) {
+        const auto& [name, when] = kill_points[i];
+        const std::string dir = root_ + "/point" + std::to_string(i);
+        Prepare(dir, job);
+        std::vector<std::string> argv = {
+            strace_,
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-e",
+            "trace=" + name,
+            "-e",
+            "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(when),
+            OKIKAERU_PATH};
+        argv.insert(argv.end(), job.args.begin(), job.args.end());
+        auto result = test_support::RunProgram(argv, "", dir);
+        int left = 0;
+        std::string wrong = BrokenPromises(dir, job, &left);
+        // A new file is unnamed until it is complete: only a kill between
+        // its naming and its rename can leave it behind.
+        if (left > 0 && name != "rename") {
+          wrong += " a stray after a kill at " + name + ";";
+        }
+        wrong += SecondRunBroken(dir, job);
+        std::lock_guard<std::mutex> hold(lock);
+        killed += result.status == 128 + SIGKILL;
+        strays += left;
+        if (!wrong.empty()) {
+          failures.push_back(name + " #" + std::to_string(when) + ":" + wrong);
+        }
+        fs::remove_all(dir);
+      }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+      workers.emplace_back(work);
+    }
+    for (std::thread& worker : workers) {
+      worker.join();
+    }
+    points += static_cast<int>(kill_points.size());
+    EXPECT_THAT(failures, ::testing::IsEmpty());
+  }
+  EXPECT_GT(killed, points / 2);
+  RecordProperty("kill_points", points);
+  RecordProperty("killed", killed);
+  RecordProperty("strays_removed_by_the_next_run", strays);
+  std::printf("kill points %d, killed %d, strays removed later %d\n", points,
+              killed, strays);
+}
+
+TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
+  // About 40 MB of lines, killed at moments spread over a run's length.
+  std::string line = "line a " + std::string(70, 'x') + "\r\n";
+  std::string big;
+  big.reserve(40 << 20);
+  while (big.size() < (std::size_t{40} << 20)) {
+    big += line;
+  }
+  const std::string big_new = Rewritten(big);
+  const std::string dir = root_ + "/big";
+  fs::create_directories(dir);
+  WriteFileBytes(dir + "/p.prs", kPairs);
+  std::vector<std::string> argv = {OKIKAERU_PATH, "/Fp.prs", "t.txt"};
+  // The length of a whole run, to spread the kills over.
+  WriteFileBytes(dir + "/t.txt", big);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+  int killed = 0;
+  for (int moment = 1; moment <= 8; ++moment) {
+    SCOPED_TRACE(moment);
+    WriteFileBytes(dir + "/t.txt", big);
+    fs::remove(dir + "/OKIKAERU.ORG");
+    test_support::RunningProgram run(argv, dir);
+    std::this_thread::sleep_for(whole * moment / 8);
+    run.Kill();
+    killed += run.Finish().status == 128 + SIGKILL;
+    const std::string target = ReadFileBytes(dir + "/t.txt");
+    const bool is_new = target.size() == big_new.size() && target == big_new;
+    EXPECT_TRUE(is_new || target == big) << "target neither old nor new";
+    if (is_new) {
+      EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
+    }
+    for (const std::string& name : Entries(dir)) {
+      EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
+                                         "OKIKAERU.$$$"))
+          << "stray";
+    }
+  }
+  RecordProperty("killed_on_a_large_file", killed);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Whole runs of the utility with one file-system call failed or acted on:
+// for every call of a run in turn, a full disk, an I/O error and a refusal.
+// Each run is a child process of its own, so that nothing one run keeps
+// (open files, the directory it holds) reaches the next.
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/command_tail.h"
+#include "platform/console.h"
+#include "tests/support/posix/system_call_double.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "utility/run_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::FileExists;
+using test_support::ReadFileBytes;
+using test_support::SystemCall;
+using test_support::SystemCallDouble;
+using test_support::WriteFileBytes;
+
+// How a run in a child process ended.
+struct Outcome {
+  int status = -1;
+  long failed = 0;  // calls the double failed
+  long calls = 0;   // calls it saw
+  char failed_call[24] = {};
+};
+
+// Runs the utility in a child process in the current directory, with the
+// command tail `tail`, console answers `lines` and the double's `decide`.
+Outcome RunInChild(const std::string& tail,
+                   const std::vector<std::string>& lines,
+                   const SystemCallDouble::Decide& decide) {
+  int report[2];
+  if (pipe(report) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    Outcome outcome;
+    {
+      test_support::ScriptedConsole console;
+      for (const std::string& line : lines) {
+        console.QueueLine(line);
+        console.QueueKey("y");
+      }
+      platform::InstallConsole(&console);
+      platform::SetCommandTail(tail);
+      std::string failed_call;
+      SystemCallDouble calls([&](const SystemCall& call) {
+        int error = decide(call);
+        if (error != 0 && failed_call.empty()) {
+          failed_call = call.name;
+        }
+        return error;
+      });
+      outcome.status = utility::Run();
+      outcome.failed = calls.failed();
+      outcome.calls = static_cast<long>(calls.calls().size());
+      failed_call.copy(outcome.failed_call, sizeof outcome.failed_call - 1);
+      platform::InstallConsole(nullptr);
+    }
+    ssize_t ignored = write(report[1], &outcome, sizeof outcome);
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  Outcome outcome;
+  ssize_t got = read(report[0], &outcome, sizeof outcome);
+  close(report[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(got, static_cast<ssize_t>(sizeof outcome)) << "child died";
+  return outcome;
+}
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr char kOld[] = "a1\r\nxa\r\n";
+constexpr char kNew[] = "b1\r\nxb\r\n";
+constexpr char kOldBackup[] = "an older backup\r\n";
+constexpr char kPairs[] = "a\r\nb\r\n\r\n\r\n";
+
+TEST(TargetChangedDuringTheRun, StopsWith70AndKeepsTheChange) {
+  test_support::InTempDir dir;
+  WriteFileBytes("t.txt", kOld);
+  WriteFileBytes("p.prs", kPairs);
+  bool pass_started = false;
+  bool appended = false;
+  // Another program appends a line once the pass has read the target: at
+  // the pass's end, when it closes its files.
+  Outcome outcome =
+      RunInChild("/Fp.prs t.txt", {}, [&](const SystemCall& call) {
+        const std::string name = call.name;
+        if (name == "open" && call.path == "OKIKAERU.$$$") {
+          pass_started = true;
+        } else if (pass_started && !appended && name == "close") {
+          appended = true;
+          std::ofstream("t.txt", std::ios::app | std::ios::binary)
+              << "added\r\n";
+        }
+        return 0;
+      });
+  EXPECT_EQ(outcome.status, 70);
+  EXPECT_EQ(ReadFileBytes("t.txt"), std::string(kOld) + "added\r\n");
+  EXPECT_TRUE(FileExists("OKIKAERU.$$$"));
+  EXPECT_FALSE(FileExists("OKIKAERU.ORG"));
+}
+
+TEST(DirectoryFlush, FailureRaises57BeforeTheTargetIsReplaced) {
+  test_support::InTempDir dir;
+  WriteFileBytes("t.txt", kOld);
+  WriteFileBytes("p.prs", kPairs);
+  Outcome outcome = RunInChild("/Fp.prs t.txt", {}, [](const SystemCall& call) {
+    return std::string(call.name) == "fsync" &&
+                   test_support::IsDirectory(call.fd)
+               ? EIO
+               : 0;
+  });
+  EXPECT_EQ(outcome.status, 57);
+  EXPECT_EQ(outcome.failed, 1);
+  EXPECT_EQ(ReadFileBytes("t.txt"), kOld);
+  EXPECT_EQ(ReadFileBytes("OKIKAERU.$$$"), kNew);
+}
+
+int NumberFor(int errno_value) {
+  switch (errno_value) {
+  case ENOSPC:
+    return 61;
+  case EACCES:
+    return 75;
+  default:
+    return 57;
+  }
+}
+
+struct Job {
+  const char* label;
+  std::string tail;
+  std::vector<std::string> lines;
+  bool second_name;  // the target has another name: its backup is a copy
+  bool restore;
+};
+
+// Sets up the job's files in the current directory.
+void Prepare(const Job& job) {
+  WriteFileBytes("t.txt", kOld);
+  WriteFileBytes("OKIKAERU.ORG", kOldBackup);
+  if (!job.lines.empty()) {
+    return;
+  }
+  WriteFileBytes("p.prs", kPairs);
+  if (job.second_name) {
+    fs::create_hard_link("t.txt", "other");
+  }
+}
+
+// Checks what a job left: done whole, or failed with the fault's number and
+// nothing lost; either way no file but its own touched and no stray left.
+void CheckAfter(const Job& job, const Outcome& outcome, int errno_value) {
+  const std::string target = ReadFileBytes("t.txt");
+  const std::string backup = ReadFileBytes("OKIKAERU.ORG");
+  std::vector<std::string> allowed = {"OKIKAERU.$$$", "OKIKAERU.ORG", "t.txt"};
+  if (job.lines.empty()) {
+    allowed.push_back("p.prs");
+    EXPECT_EQ(ReadFileBytes("p.prs"), kPairs);
+  } else {
+    allowed.push_back("OKIKAERU.PRS");
+  }
+  if (job.second_name) {
+    allowed.push_back("other");
+    EXPECT_EQ(ReadFileBytes("other"), kOld);
+  }
+  for (const std::string& name : Entries()) {
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
+        << "stray " << name;
+  }
+  if (job.restore) {
+    EXPECT_EQ(backup, kOldBackup);
+    EXPECT_TRUE(target == kOld || target == kOldBackup) << target;
+    if (outcome.status == 0) {
+      EXPECT_EQ(target, kOldBackup);
+    }
+    return;
+  }
+  EXPECT_TRUE(target == kOld || target == kNew) << target;
+  EXPECT_TRUE(backup == kOldBackup || backup == kOld) << backup;
+  if (target == kNew) {
+    // The backup existed before the target was touched.
+    EXPECT_EQ(backup, kOld);
+  }
+  if (outcome.status == 0) {
+    EXPECT_EQ(target, kNew);
+    EXPECT_FALSE(FileExists("OKIKAERU.$$$"));
+  }
+  if (!job.lines.empty() && FileExists("OKIKAERU.PRS") && target == kNew) {
+    EXPECT_EQ(ReadFileBytes("OKIKAERU.PRS"), kPairs);
+  }
+  (void)errno_value;
+}
+
+TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
+  const Job jobs[] = {
+      {"rewrite, pairs from a file", "/Fp.prs t.txt", {}, false, false},
+      {"rewrite, the backup a copy", "/Fp.prs t.txt", {}, true, false},
+      {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
+      {"restore", "/B t.txt", {}, false, true},
+  };
+  long injected = 0;
+  std::map<std::string, int> absorbed;
+  for (const Job& job : jobs) {
+    for (int errno_value : {ENOSPC, EIO, EACCES}) {
+      for (long at = 1;; ++at) {
+        SCOPED_TRACE(std::string(job.label) + ", errno " +
+                     std::to_string(errno_value) + ", call " +
+                     std::to_string(at));
+        test_support::InTempDir dir;
+        Prepare(job);
+        Outcome outcome = RunInChild(job.tail, job.lines,
+                                     test_support::FailCall(at, errno_value));
+        if (outcome.failed == 0) {
+          EXPECT_EQ(outcome.status, 0);
+          CheckAfter(job, outcome, errno_value);
+          break;
+        }
+        ++injected;
+        if (outcome.status == 0) {
+          // A failure the run may pass over: a hint, or a way with a fallback.
+          ++absorbed[outcome.failed_call];
+        } else {
+          EXPECT_EQ(outcome.status, NumberFor(errno_value))
+              << "failed " << outcome.failed_call;
+        }
+        CheckAfter(job, outcome, errno_value);
+        if (::testing::Test::HasFailure()) {
+          return;
+        }
+      }
+    }
+  }
+  ::testing::Test::RecordProperty("faults_injected",
+                                  static_cast<int>(injected));
+  std::printf("faults injected: %ld; passed over, by call:", injected);
+  for (const auto& [call, count] : absorbed) {
+    std::printf(" %s %d", call.c_str(), count);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
