@@ -31,6 +31,9 @@ class PairScan {
   // filter reads one byte at a time, as on a processor without it.
   explicit PairScan(const std::vector<std::string_view>& searches,
                     bool vector_unit = true);
+  // The table of starts is pointed at, not copied.
+  PairScan(const PairScan&) = delete;
+  PairScan& operator=(const PairScan&) = delete;
 
   // The occurrences in `text`, in increasing order of place, overlapping
   // ones included: place k is places()[k] and the search text found there
