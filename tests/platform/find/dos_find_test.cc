@@ -82,6 +82,24 @@ void Point(DosRegisters& regs, const RealModeBuffer& buffer) {
   regs.dx = buffer.address().offset;
 }
 
+// One INT 21h call: AH.AL in `ax`, DS:DX at `at` when given, CX.
+DosRegisters Call(std::uint16_t ax, const RealModeBuffer* at,
+                  std::uint16_t cx = 0) {
+  DosRegisters regs;
+  DosRegisters out;
+  regs.ax = ax;
+  regs.cx = cx;
+  if (at != nullptr) {
+    Point(regs, *at);
+  }
+  DosInterrupt(regs, out);
+  return out;
+}
+
+bool Succeeds(const DosRegisters& out) {
+  return (out.flags & kCarryFlag) == 0;
+}
+
 // A whole search: set the transfer area, find first, find next until the
 // carry flag ends it.
 Listing Search(const std::string& sjis_pattern, std::uint16_t mask = 0x00FF) {
@@ -90,25 +108,14 @@ Listing Search(const std::string& sjis_pattern, std::uint16_t mask = 0x00FF) {
   path.push_back(0);
   RealModeBuffer area_buffer(area);
   RealModeBuffer path_buffer(path);
-  DosRegisters regs;
-  DosRegisters out;
-  regs.ax = 0x1A00;
-  Point(regs, area_buffer);
-  DosInterrupt(regs, out);
-  EXPECT_EQ(out.flags & kCarryFlag, 0);
+  EXPECT_TRUE(Succeeds(Call(0x1A00, &area_buffer)));
 
-  regs = {};
-  regs.ax = 0x4E00;
-  regs.cx = mask;
-  Point(regs, path_buffer);
-  DosInterrupt(regs, out);
+  DosRegisters out = Call(0x4E00, &path_buffer, mask);
   Listing listing;
-  listing.failed_at_once = (out.flags & kCarryFlag) != 0;
-  while ((out.flags & kCarryFlag) == 0 && listing.entries.size() < 1000) {
+  listing.failed_at_once = !Succeeds(out);
+  while (Succeeds(out) && listing.entries.size() < 1000) {
     listing.entries.push_back(Decode(area));
-    regs = {};
-    regs.ax = 0x4F00;
-    DosInterrupt(regs, out);
+    out = Call(0x4F00, nullptr);
   }
   listing.end_code = out.ax;
   return listing;
@@ -375,27 +382,20 @@ TEST_F(DosFind, SearchStaysAsItStartedWhileTheDirectoryChanges) {
   std::vector<std::uint8_t> path = {'*', '.', 'T', 'X', 'T', 0};
   RealModeBuffer area_buffer(area);
   RealModeBuffer path_buffer(path);
-  DosRegisters regs;
-  DosRegisters out;
-  regs.ax = 0x1A00;
-  Point(regs, area_buffer);
-  DosInterrupt(regs, out);
-  regs = {};
-  regs.ax = 0x4E00;
-  regs.cx = 0x00FF;
-  Point(regs, path_buffer);
-  DosInterrupt(regs, out);
+  Call(0x1A00, &area_buffer);
+  Call(0x4E00, &path_buffer, 0x00FF);
   std::vector<std::string> names = {Decode(area).name};
   Make({"D.TXT"});
-  for (regs = {}, regs.ax = 0x4F00, DosInterrupt(regs, out);
-       (out.flags & kCarryFlag) == 0; DosInterrupt(regs, out)) {
+  DosRegisters out;
+  for (out = Call(0x4F00, nullptr); Succeeds(out);
+       out = Call(0x4F00, nullptr)) {
     names.push_back(Decode(area).name);
   }
   EXPECT_EQ(Sorted(names), Sorted({"A.TXT", "B.TXT", "C.TXT"}));
   EXPECT_EQ(out.ax, kDosNoMoreFiles);
   // The ended search stays ended.
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
+  out = Call(0x4F00, nullptr);
+  EXPECT_FALSE(Succeeds(out));
   EXPECT_EQ(out.ax, kDosNoMoreFiles);
 }
 
@@ -410,17 +410,7 @@ TEST_F(DosFind, TwoRecordsSearchApart) {
   RealModeBuffer txt_buffer(txt);
   RealModeBuffer doc_buffer(doc);
   auto call = [](std::uint16_t ax, const RealModeBuffer* at,
-                 std::uint16_t cx = 0) {
-    DosRegisters regs;
-    DosRegisters out;
-    regs.ax = ax;
-    regs.cx = cx;
-    if (at != nullptr) {
-      Point(regs, *at);
-    }
-    DosInterrupt(regs, out);
-    return (out.flags & kCarryFlag) == 0;
-  };
+                 std::uint16_t cx = 0) { return Succeeds(Call(ax, at, cx)); };
   std::vector<std::string> from_first;
   std::vector<std::string> from_second;
   ASSERT_TRUE(call(0x1A00, &first_buffer));
@@ -459,30 +449,16 @@ TEST(DosFindAddresses, AddressesOutsideBuffersRaise5) {
   std::vector<std::uint8_t> unended = {'*', '.', '*'};
   RealModeBuffer area_buffer(area);
   RealModeBuffer unended_buffer(unended);
-  regs = {};
-  regs.ax = 0x1A00;
-  Point(regs, area_buffer);
-  DosInterrupt(regs, out);
-  regs = {};
-  regs.ax = 0x4E00;
-  regs.cx = 0x00FF;
-  Point(regs, unended_buffer);
-  EXPECT_RAISES(DosInterrupt(regs, out), 5);
+  Call(0x1A00, &area_buffer);
+  EXPECT_RAISES(Call(0x4E00, &unended_buffer, 0x00FF), 5);
 
   // A transfer area too small for the find data is never written.
   std::array<std::uint8_t, 42> small{};
   std::vector<std::uint8_t> pattern = {'*', '.', '*', 0};
   RealModeBuffer small_buffer(small);
   RealModeBuffer pattern_buffer(pattern);
-  regs = {};
-  regs.ax = 0x1A00;
-  Point(regs, small_buffer);
-  DosInterrupt(regs, out);
-  regs = {};
-  regs.ax = 0x4E00;
-  regs.cx = 0x00FF;
-  Point(regs, pattern_buffer);
-  EXPECT_RAISES(DosInterrupt(regs, out), 5);
+  Call(0x1A00, &small_buffer);
+  EXPECT_RAISES(Call(0x4E00, &pattern_buffer, 0x00FF), 5);
   EXPECT_TRUE(std::all_of(small.begin(), small.end(),
                           [](std::uint8_t b) { return b == 0; }));
 }
@@ -490,15 +466,9 @@ TEST(DosFindAddresses, AddressesOutsideBuffersRaise5) {
 TEST(DosFindAddresses, RecordNoSearchWroteHasNoMore) {
   std::array<std::uint8_t, 43> area{};
   RealModeBuffer area_buffer(area);
-  DosRegisters regs;
-  DosRegisters out;
-  regs.ax = 0x1A00;
-  Point(regs, area_buffer);
-  DosInterrupt(regs, out);
-  regs = {};
-  regs.ax = 0x4F00;
-  DosInterrupt(regs, out);
-  EXPECT_NE(out.flags & kCarryFlag, 0);
+  Call(0x1A00, &area_buffer);
+  const DosRegisters out = Call(0x4F00, nullptr);
+  EXPECT_FALSE(Succeeds(out));
   EXPECT_EQ(out.ax, kDosNoMoreFiles);
 }
 

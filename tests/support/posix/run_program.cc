@@ -155,10 +155,8 @@ void RunningProgram::Send(const std::string& input) {
   }
 }
 
-bool RunningProgram::WaitForOutput(const std::string& text, int seconds) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (output_.find(text) == std::string::npos) {
+int RunningProgram::ReadBefore(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -167,12 +165,26 @@ bool RunningProgram::WaitForOutput(const std::string& text, int seconds) {
     if (count < 0 && errno == EINTR) {
       continue;
     }
+    if (count <= 0) {
+      return -1;
+    }
     char buffer[4096];
-    ssize_t n = count > 0 ? read(out_, buffer, sizeof buffer) : 0;
+    ssize_t n = read(out_, buffer, sizeof buffer);
     if (n <= 0) {
-      return false;
+      return 0;
     }
     output_.append(buffer, static_cast<std::size_t>(n));
+    return static_cast<int>(n);
+  }
+}
+
+bool RunningProgram::WaitForOutput(const std::string& text, int seconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (output_.find(text) == std::string::npos) {
+    if (ReadBefore(deadline) <= 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -192,30 +204,16 @@ void RunningProgram::CloseInput() {
 
 ProgramResult RunningProgram::Finish(int seconds) {
   CloseInput();
-  ProgramResult result;
-  result.output = std::move(output_);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    pollfd ready{out_, POLLIN, 0};
-    int count = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
+  for (int got = ReadBefore(deadline); got != 0; got = ReadBefore(deadline)) {
+    if (got < 0) {
       kill(pid_, SIGKILL);
       break;
     }
-    char buffer[4096];
-    ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) {
-      break;
-    }
-    result.output.append(buffer, static_cast<std::size_t>(n));
   }
+  ProgramResult result;
+  result.output = std::move(output_);
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;

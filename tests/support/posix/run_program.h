@@ -1,6 +1,7 @@
 #ifndef TESTS_SUPPORT_POSIX_RUN_PROGRAM_H_
 #define TESTS_SUPPORT_POSIX_RUN_PROGRAM_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ class RunningProgram {
   ProgramResult Finish(int seconds = 60);
 
  private:
+  // Reads what the program wrote next into output_, waiting no later than
+  // `deadline`: how many bytes, 0 at the end of its output, -1 when the
+  // deadline passed first.
+  int ReadBefore(std::chrono::steady_clock::time_point deadline);
+
   int pid_ = -1;
   int in_ = -1;
   int out_ = -1;
