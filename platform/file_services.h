@@ -61,6 +61,15 @@ std::string_view PeekInput(int file, std::size_t at_least);
 // The last byte skipped can be put back.
 void ConsumeInput(int file, std::size_t count);
 
+// Reads an input file's bytes from `offset` on into `into`, as a reading
+// that began there would see them: `size` bytes, or fewer when the input
+// ends first, at its physical end or at the first 0x1A byte from `offset`
+// on. Leaves the file's own reading where it is (a view PeekInput gave
+// stays valid), and may be called from several threads at once. A device's
+// input is empty. A failed read raises its number (57 for an I/O fault).
+std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
+                        std::size_t size);
+
 // Appends bytes to an output file (buffered; 61 when the disk is full). A
 // part that failed is dropped, so closing does not raise its error again.
 void Write(int file, std::string_view bytes);

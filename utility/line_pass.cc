@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <map>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,12 +42,9 @@ constexpr std::size_t kLeastBlock = kMaxLine + 2;
 // The lines are rewritten a block at a time.
 constexpr std::size_t kMostBlock = 256 * 1024;
 std::size_t most_block = kMostBlock;  // a test may choose smaller blocks
-// Blocks handed to other threads are smaller, so that those in flight stay
-// few bytes and near the caches.
-constexpr std::size_t kParallelBlock = 64 * 1024;
-// A pair set whose blocks take fewer readings than this is rewritten on
-// the reading thread: the copies to and from a worker would cost more.
-constexpr std::size_t kLeastReadingsToShare = 4;
+// The stretches of the target that other threads read and rewrite are
+// smaller, so that those in flight stay few bytes and near the caches.
+constexpr std::size_t kStretch = 128 * 1024;
 
 // The longest a line of at most `longest` bytes can be after replacements
 // that added `grown` bytes to its block, none more than `most_growth` for a
@@ -403,6 +400,15 @@ class Bytes {
   }
   void SetSize(std::size_t size) { size_ = size; }
   std::string_view View() const { return {data_.get(), size_}; }
+  // Whether `view` is what these bytes hold.
+  bool Holds(std::string_view view) const {
+    return view.data() == data_.get() && view.size() == size_;
+  }
+  void Swap(Bytes& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+  }
 
  private:
   std::unique_ptr<char[]> data_;
@@ -699,6 +705,21 @@ class Pairs {
 
   enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
 
+ public:
+  // Gives `into` the bytes of a result RewriteBlock gave, when they are in
+  // a buffer that can be handed over, taking its buffer in exchange.
+  bool HandOver(std::string_view result, Bytes& into) {
+    for (Bytes& bytes : at_once_) {
+      if (bytes.Holds(result)) {
+        bytes.Swap(into);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+
   // `text` through the stage's pairs in one reading, into `out`; measures
   // the text as it reads it when `longest` is kUnmeasured.
   AtOnce RewriteAtOnce(Stage& stage, std::string_view text,
@@ -783,6 +804,15 @@ class BlockPass {
     return *rewritten;
   }
 
+  // Puts a result of Rewrite into `into`, which this pass no longer
+  // touches: its own buffer where it can, a copy otherwise.
+  void TakeResult(std::string_view result, Bytes& into) {
+    if (!pairs_.HandOver(result, into)) {
+      std::memcpy(into.Reserve(result.size()), result.data(), result.size());
+      into.SetSize(result.size());
+    }
+  }
+
   // The block line by line, each line written as soon as it is rewritten,
   // so that a failure leaves the lines before it written.
   void WriteLineByLine(std::string_view block) {
@@ -835,203 +865,274 @@ void SequentialPass(BlockPass& pass) {
   }
 }
 
-// Blocks rewritten on several threads, read and written in order by this
-// one. A block that fails is done again here, line by line, so that the
-// same lines are written and the same error raised as one thread would.
+// The target's stretches rewritten on several threads, this one among
+// them. Each thread reads a stretch of the file for itself and rewrites the
+// lines that begin in it; the stretches are written in file order, by
+// whichever thread holds the turn to write, while the others go on. A
+// stretch that fails is done again line by line, so that the same lines
+// are written and the same error raised as one thread would.
 class ParallelPass {
  public:
-  // `retry` does again, on this thread, a block that failed.
-  ParallelPass(std::string_view sample, unsigned workers, BlockPass& retry)
-      : retry_(retry) {
-    for (unsigned n = 0; n < workers; ++n) {
-      passes_.push_back(std::make_unique<BlockPass>(sample));
-    }
-    for (unsigned n = 0; n < kJobsPerWorker * workers; ++n) {
-      free_.push_back(std::make_unique<Job>());
-    }
-    for (unsigned n = 0; n < workers; ++n) {
-      threads_.emplace_back([this, n] { Work(*passes_[n]); });
+  ParallelPass(unsigned threads, std::size_t stretch)
+      : threads_(threads), stretch_(stretch),
+        done_(kJobsPerThread * threads, nullptr) {
+    for (std::size_t n = 0; n < done_.size(); ++n) {
+      jobs_.push_back(std::make_unique<Job>());
+      // Room for the byte before the stretch, the stretch and the longest
+      // line running on past it; made here, so reading allocates nothing.
+      jobs_.back()->read.Reserve(1 + stretch_ + kLeastBlock);
+      free_.push_back(jobs_.back().get());
     }
   }
 
-  // No thread outlives the pass, however it ends.
-  ~ParallelPass() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
+  // Rewrites and writes the whole target, this thread with `pass`, each of
+  // the others with one of its own, made from `sample`; raises what the
+  // first failing stretch raises, after the stretches before it are
+  // written. No thread outlives it, however it ends.
+  void Run(BlockPass& pass, std::string_view sample) {
+    const Text kept(sample);  // for the others, whatever this one reads
+    std::vector<std::thread> threads;
+    try {
+      for (unsigned n = 1; n < threads_; ++n) {
+        threads.emplace_back([this, &kept] {
+          std::optional<BlockPass> own;
+          try {
+            own.emplace(kept);
+          } catch (const std::exception&) {
+            return;  // the others do its part
+          }
+          Work(*own);
+        });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for do the same work.
     }
-    wake_workers_.notify_all();
-    for (std::thread& thread : threads_) {
+    Work(pass);
+    for (std::thread& thread : threads) {
       thread.join();
     }
-  }
-
-  void Run() {
-    std::uint64_t read = 0;  // blocks handed out, in file order
-    std::uint64_t written = 0;
-    for (;;) {
-      std::unique_ptr<Job> job;
-      {
-        std::unique_lock lock(mutex_);
-        // Write what is done, in order, before reading on.
-        wake_reader_.wait(
-            lock, [&] { return !free_.empty() || done_.contains(written); });
-        if (!done_.contains(written) && !free_.empty() && !at_end_) {
-          job = std::move(free_.back());
-          free_.pop_back();
-        }
-      }
-      if (job) {
-        if (!ReadInto(*job)) {
-          std::lock_guard lock(mutex_);
-          free_.push_back(std::move(job));
-          at_end_ = true;
-        } else {
-          job->number = read++;
-          {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(job));
-          }
-          wake_workers_.notify_one();
-        }
-        continue;
-      }
-      if (at_end_ && written == read) {
-        return;
-      }
-      WriteNext(written++);
+    if (failure_) {
+      std::rethrow_exception(failure_);
     }
   }
 
  private:
-  // Enough to keep every worker busy while the reader writes and reads.
-  static constexpr unsigned kJobsPerWorker = 2;
+  // Enough to keep every thread busy while one writes, with a part of them
+  // handed back at a time.
+  static constexpr unsigned kJobsPerThread = 3;
+  // Read past a stretch at first: most lines end well within it.
+  static constexpr std::size_t kFirstReadPast = 4096;
 
   struct Job {
-    std::uint64_t number = 0;
-    Text input;
-    Text output;
-    bool unchanged = false;  // the output is the input
-    bool failed = false;
+    std::uint64_t stretch = 0;  // which, from 0 at the file's start
+    Bytes read;                 // from the byte before the stretch on
+    std::string_view lines;     // the lines that begin in the stretch
+    Bytes output;
+    std::string_view result;  // the lines rewritten
+    bool failed = false;      // rewriting raised: done again line by line
+    int read_error = 0;       // the number reading raised
+    bool ends_input = false;  // no line begins after these
   };
 
-  // The next block into `job`; false at the end of the target. A block
-  // that is too long as read fails here, after the blocks before it.
-  bool ReadInto(Job& job) {
-    if (AtFileEnd(kInputFile)) {
+  // The lines that begin in the job's stretch: those that begin at a byte
+  // of it, after an LF or at the file's start, each up to its LF, the last
+  // maybe without one where the input ends. Read so, the stretches' lines
+  // are the input's lines, each exactly once, in order.
+  void ReadStretch(Job& job) const {
+    const std::size_t before = job.stretch == 0 ? 0 : 1;
+    const std::uint64_t from = job.stretch * stretch_ - before;
+    char* const data = job.read.Reserve(1 + stretch_ + kLeastBlock);
+    std::size_t want = before + stretch_ + kFirstReadPast;
+    std::size_t got = platform::ReadInputAt(kInputFile, from, data, want);
+    bool ended = got < want;
+    const std::size_t stretch_end = before + stretch_;  // data's first past it
+    // Where data[i] is an LF, a line begins at data[i + 1]: in the stretch
+    // for i below `stretch_`.
+    std::size_t begin = 0;
+    if (before != 0) {
+      const void* lf = std::memchr(data, '\n', std::min(got, stretch_));
+      begin = lf == nullptr ? got : static_cast<const char*>(lf) + 1 - data;
+    }
+    if (begin >= got) {
+      // No line begins here: one runs across the whole stretch, or the
+      // input has ended.
+      job.ends_input = ended && got <= stretch_end;
+      return;
+    }
+    // The lines end at the first LF from the stretch's last byte on.
+    std::size_t search = stretch_end - 1;
+    for (;;) {
+      const void* lf = search < got
+                           ? std::memchr(data + search, '\n', got - search)
+                           : nullptr;
+      if (lf != nullptr) {
+        const std::size_t end = static_cast<const char*>(lf) + 1 - data;
+        job.lines = {data + begin, end - begin};
+        job.ends_input = ended && end == got;
+        return;
+      }
+      if (ended) {
+        job.lines = {data + begin, got - begin};
+        job.ends_input = true;
+        return;
+      }
+      // The last line, from its start, shows its LF within kLeastBlock
+      // bytes, or it is too long.
+      const std::string_view head(data + begin, stretch_end - 1 - begin);
+      const std::size_t last_lf = head.rfind('\n');
+      const std::size_t last_line =
+          last_lf == std::string_view::npos ? begin : begin + last_lf + 1;
+      if (got >= last_line + kLeastBlock) {
+        job.lines = {data + begin, got - begin};
+        job.failed = true;  // the line-by-line redo raises its error
+        return;
+      }
+      search = got;
+      want = last_line + kLeastBlock - got;
+      const std::size_t more =
+          platform::ReadInputAt(kInputFile, from + got, data + got, want);
+      ended = more < want;
+      got += more;
+    }
+  }
+
+  // Reads and rewrites the job's stretch; what fails is kept for its turn.
+  void Prepare(Job& job, BlockPass& pass) const {
+    job.lines = {};
+    job.result = {};
+    job.failed = false;
+    job.read_error = 0;
+    job.ends_input = false;
+    try {
+      ReadStretch(job);
+    } catch (const error::Error& raised) {
+      job.read_error = raised.number();
+      return;
+    }
+    if (job.failed || job.lines.empty()) {
+      return;
+    }
+    try {
+      job.result = pass.Rewrite(job.lines);
+      if (job.result.data() != job.lines.data()) {
+        // The pass goes on to other stretches before this one is written.
+        pass.TakeResult(job.result, job.output);
+        job.result = job.output.View();
+      }
+    } catch (const error::Error&) {
+      job.failed = true;
+    } catch (const std::exception&) {
+      job.failed = true;  // no memory, most likely: line by line needs less
+    }
+  }
+
+  // What the job's turn to write does; false when the pass ends with it.
+  bool WriteJob(const Job& job, BlockPass& pass) {
+    try {
+      if (job.read_error != 0) {
+        error::Raise(job.read_error);
+      }
+      if (job.failed) {
+        pass.WriteLineByLine(job.lines);
+      } else if (!job.result.empty()) {
+        platform::Write(kOutputFile, job.result);
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
       return false;
     }
-    std::string_view block;
-    try {
-      block = NextBlock(std::min(most_block, kParallelBlock));
-    } catch (const error::Error&) {
-      Drain();
-      throw;
-    }
-    job.input.assign(block);
-    platform::ConsumeInput(kInputFile, block.size());
-    return true;
+    return !job.ends_input;
   }
 
-  // Everything handed out written, in order; raises what the first failing
-  // block raises.
-  void Drain() {
-    for (;;) {
-      std::uint64_t next;
-      {
-        std::unique_lock lock(mutex_);
-        if (waiting_.empty() && done_.empty() && busy_ == 0) {
-          return;
-        }
-        next = next_to_write_;
+  // Wakes the threads that wait for a free job. It costs the waker a
+  // system call, so it is done when several jobs are free, or before the
+  // turn to write is given up.
+  void WakeWaiting() {
+    if (waiting_ > 0) {
+      wake_.notify_all();
+    }
+  }
+
+  // With the turn to write: writes the stretches that are done, in order,
+  // then gives the turn up.
+  void WriteInTurn(std::unique_lock<std::mutex>& lock, BlockPass& pass) {
+    while (!finished_) {
+      Job*& slot = done_[next_to_write_ % done_.size()];
+      if (slot == nullptr) {
+        break;  // not done yet
       }
-      WriteNext(next);
+      Job* job = std::exchange(slot, nullptr);
+      ++next_to_write_;
+      lock.unlock();
+      const bool more = WriteJob(*job, pass);
+      lock.lock();
+      free_.push_back(job);
+      if (!more) {
+        finished_ = true;
+        wake_.notify_all();
+        break;
+      }
+      if (free_.size() == done_.size() / 2) {
+        WakeWaiting();
+      }
     }
-  }
-
-  void WriteNext(std::uint64_t number) {
-    std::unique_ptr<Job> job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_reader_.wait(lock, [&] { return done_.contains(number); });
-      auto found = done_.find(number);
-      job = std::move(found->second);
-      done_.erase(found);
-      next_to_write_ = number + 1;
+    writing_ = false;
+    if (!free_.empty()) {
+      WakeWaiting();
     }
-    if (job->failed) {
-      // Here rather than on the worker: what is written before the error
-      // must be exactly what one thread writes.
-      retry_.WriteLineByLine(job->input);
-    } else {
-      platform::Write(kOutputFile, job->unchanged ? job->input : job->output);
-    }
-    std::lock_guard lock(mutex_);
-    free_.push_back(std::move(job));
   }
 
   void Work(BlockPass& pass) {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::unique_ptr<Job> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_workers_.wait(lock,
-                           [&] { return stopping_ || !waiting_.empty(); });
-        if (stopping_) {
-          return;
-        }
-        job = std::move(waiting_.front());
-        waiting_.pop_front();
-        ++busy_;
+      ++waiting_;
+      wake_.wait(lock, [&] { return finished_ || !free_.empty(); });
+      --waiting_;
+      if (finished_) {
+        return;
       }
-      job->failed = false;
-      try {
-        std::string_view rewritten = pass.Rewrite(job->input);
-        job->unchanged = rewritten.data() == job->input.data() &&
-                         rewritten.size() == job->input.size();
-        if (!job->unchanged) {
-          job->output.assign(rewritten);
-        }
-      } catch (const error::Error&) {
-        job->failed = true;
-      } catch (const std::bad_alloc&) {
-        job->failed = true;
+      Job* job = free_.back();
+      free_.pop_back();
+      // The stretches not yet written are fewer than the jobs: each has a
+      // place of its own in done_.
+      job->stretch = next_stretch_++;
+      lock.unlock();
+      Prepare(*job, pass);
+      lock.lock();
+      done_[job->stretch % done_.size()] = job;
+      if (!writing_) {
+        writing_ = true;
+        WriteInTurn(lock, pass);
       }
-      {
-        std::lock_guard lock(mutex_);
-        --busy_;
-        const std::uint64_t number = job->number;
-        done_.emplace(number, std::move(job));
-      }
-      wake_reader_.notify_one();
     }
   }
 
-  std::vector<std::unique_ptr<BlockPass>> passes_;
-  BlockPass& retry_;
-  std::vector<std::thread> threads_;
+  const unsigned threads_;
+  const std::size_t stretch_;
+  std::vector<std::unique_ptr<Job>> jobs_;
   std::mutex mutex_;
-  std::condition_variable wake_workers_, wake_reader_;
-  std::vector<std::unique_ptr<Job>> free_;
-  std::deque<std::unique_ptr<Job>> waiting_;
-  std::map<std::uint64_t, std::unique_ptr<Job>> done_;
+  std::condition_variable wake_;
+  std::vector<Job*> free_;
+  std::vector<Job*> done_;  // by stretch, modulo its size
+  std::uint64_t next_stretch_ = 0;
   std::uint64_t next_to_write_ = 0;
-  unsigned busy_ = 0;
-  bool stopping_ = false;
-  bool at_end_ = false;
+  unsigned waiting_ = 0;  // threads waiting for a free job
+  bool writing_ = false;  // some thread has the turn to write
+  bool finished_ = false;
+  std::exception_ptr failure_;
 };
 
-int chosen_workers = -1;
+int chosen_threads = -1;
 
-// Rewriting threads: one per core, a handful at most; none on one core,
-// where the reading thread is better off rewriting too.
-unsigned Workers() {
-  constexpr unsigned kMostWorkers = 4;
-  if (chosen_workers >= 0) {
-    return static_cast<unsigned>(chosen_workers);
+// Threads for the pass: one per core, a handful at most; on one core the
+// pass reads the target in order instead.
+unsigned Threads() {
+  constexpr unsigned kMostThreads = 5;
+  if (chosen_threads >= 0) {
+    return static_cast<unsigned>(chosen_threads);
   }
   const unsigned cores = platform::UsableProcessors();
-  return cores <= 1 ? 0 : std::min(cores, kMostWorkers);
+  return cores <= 1 ? 0 : std::min(cores, kMostThreads);
 }
 
 }  // namespace
@@ -1039,18 +1140,14 @@ unsigned Workers() {
 void RunLinePass() {
   platform::OpenInput(kInputFile, TargetName);
   platform::OpenOutput(kOutputFile, kTemporaryFileName);
-  const std::string_view ahead =
-      platform::PeekInput(kInputFile, kParallelBlock + 1);
+  const std::size_t stretch = std::min(most_block, kStretch);
+  const std::string_view ahead = platform::PeekInput(kInputFile, stretch + 1);
   const std::string_view sample = ahead.substr(0, kLeastBlock);
+  const unsigned threads = Threads();
   BlockPass pass(sample);
-  const unsigned workers = Workers();
-  // Sharing the blocks costs a copy of each to a worker and back: worth it
-  // where a block takes several readings, and the target more than one.
-  const bool share =
-      chosen_workers > 0 || (pass.Readings() >= kLeastReadingsToShare &&
-                             ahead.size() > kParallelBlock);
-  if (pass.WholeLines() && workers > 0 && share) {
-    ParallelPass(sample, workers, pass).Run();
+  if (pass.WholeLines() && threads > 0 &&
+      (chosen_threads > 0 || ahead.size() > stretch)) {
+    ParallelPass(threads, stretch).Run(pass, sample);
   } else {
     SequentialPass(pass);
   }
@@ -1058,7 +1155,7 @@ void RunLinePass() {
 }
 
 void SetRewritingThreads(int threads, std::size_t block_bytes) {
-  chosen_workers = threads;
+  chosen_threads = threads;
   most_block = block_bytes == 0
                    ? kMostBlock
                    : std::clamp(block_bytes, kLeastBlock, kMostBlock);

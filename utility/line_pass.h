@@ -22,16 +22,17 @@ shiftjis::Text ReplaceAll(const shiftjis::Text& text,
 // "OKIKAERU.$$$", one line at a time; every line written ends in CR LF.
 // Raises 53/76 when the target is missing (before the temporary file is
 // made), 5 for a line or a result over 32,767 bytes, 61 when the disk fills.
-// Blocks of whole lines are rewritten on several threads, read and
-// written in order, when no pair's text holds a CR or an LF; what is
+// When no pair's text holds a CR or an LF, stretches of the target are
+// read and rewritten on several threads and written in order; what is
 // written, and the error raised, are the same as with one thread.
 void RunLinePass();
 
-// How many threads RunLinePass rewrites on: 0 for the reading thread
-// alone; -1, the default, for one per core, at most four (none on one
-// core, nor for a target of one block); and the most a block holds (at
-// least 32,769 bytes; 0 for the default, 256 KiB). For tests and
-// measurements.
+// How many threads RunLinePass works on: 0 for this one alone, reading the
+// target in order; n for n threads, this one among them, each reading
+// stretches of its own; -1, the default, for one per core, five at most
+// (none but this one on one core, nor for a target of one stretch). And the
+// most a block holds (at least 32,769 bytes; 0 for the default, 256 KiB),
+// a stretch being as long, 128 KiB at most. For tests and measurements.
 void SetRewritingThreads(int threads, std::size_t block_bytes = 0);
 
 }  // namespace utility

@@ -64,9 +64,7 @@ bool BeginAlike(std::string_view a, std::string_view b) {
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
                    bool vector_unit)
-    : own_starts_(65536, 0),
-      by_start_(own_starts_.data()),
-      vector_unit_(vector_unit) {
+    : vector_unit_(vector_unit) {
 #if defined(OKIKAERU_VECTOR_FILTER)
   vector_unit_ = vector_unit_ && __builtin_cpu_supports("avx2") &&
                  __builtin_cpu_supports("bmi");
@@ -76,6 +74,10 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
   // Member 0 stands for none, so that a place is judged without a branch.
   members_.push_back(Member{{0, 0}, {0, 0}, {}});
   error::CheckRange(searches.size() < 256);
+  // One text alone needs no table of its own: it begins wherever it does.
+  if (searches.size() != 1) {
+    own_starts_.assign(65536, 0);
+  }
   for (std::string_view search : searches) {
     error::CheckRange(!search.empty());
     Member member{{0, 0}, {0, 0}, search};
@@ -93,6 +95,9 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     members_.push_back(member);
     longest_ = std::max(longest_, search.size());
     auto first = static_cast<unsigned char>(search[0]);
+    if (own_starts_.empty()) {
+      continue;
+    }
     if (search.size() == 1) {
       for (unsigned second = 0; second < 256; ++second) {
         Claim(own_starts_[first | second << 8], number);
@@ -103,10 +108,8 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     }
   }
 
-  if (searches.size() == 1) {
-    own_starts_ = {};
-    by_start_ = EveryStartNamesTheOne();
-  }
+  by_start_ =
+      own_starts_.empty() ? EveryStartNamesTheOne() : own_starts_.data();
 
   // Texts that begin alike share a bucket; neighbours in byte order share
   // nibbles, so a bucket of them lets fewer strangers through.

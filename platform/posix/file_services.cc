@@ -315,6 +315,31 @@ void ConsumeInput(int file, std::size_t count) {
   }
 }
 
+std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
+                        std::size_t size) {
+  const OpenFile& slot = Opened(file, Mode::kInput);
+  std::size_t got = 0;
+  while (slot.fd >= 0 && got < size) {
+    const ssize_t part = Sys().pread(slot.fd, into + got, size - got,
+                                     static_cast<off_t>(offset + got));
+    if (part < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      posix::RaiseSystemError(errno);
+    }
+    if (part == 0) {
+      break;
+    }
+    if (const void* stop = std::memchr(into + got, kEndOfText,
+                                       static_cast<std::size_t>(part))) {
+      return static_cast<std::size_t>(static_cast<const char*>(stop) - into);
+    }
+    got += static_cast<std::size_t>(part);
+  }
+  return got;
+}
+
 void Write(int file, std::string_view bytes) {
   OpenFile& slot = Opened(file, Mode::kOutput);
   // A large piece goes out as it is, without a copy into the buffer.

@@ -38,7 +38,7 @@ constexpr SystemCalls kHost = {
     ::lstat,           ::stat,    ::faccessat, ::readlink,    ::unlink,
     ::rename,          ::link,    ::linkat,    ::fsync,       ::fchown,
     ::fchmod,          HostFcntl, ::flock,     HostCloneFile, HostCopyFileRange,
-    HostSyncFileRange,
+    HostSyncFileRange, ::pread,
 };
 
 const SystemCalls* installed = &kHost;

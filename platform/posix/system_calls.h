@@ -38,6 +38,9 @@ struct SystemCalls {
   ssize_t (*copy_file_range)(int in, int out, std::size_t size);
   // A hint: start writing a range of the file to the disk.
   int (*sync_file_range)(int fd, off_t offset, off_t size);
+  // Reads at an offset, without moving the descriptor's own: several
+  // threads may read one file so at once.
+  ssize_t (*pread)(int fd, void* bytes, std::size_t size, off_t offset);
 };
 
 // The host's own calls.

@@ -436,6 +436,7 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
       }
     };
     std::string file;
+    std::optional<std::size_t> shape_block;
     const std::size_t shape = maker.Pick(0, 59);
     if (shape == 0) {
       // Over several blocks, so lines run across the borders.
@@ -452,6 +453,23 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
             std::min<std::size_t>(line.size(), 32766 + maker.Pick(0, 2)));
         file += maker.Line(maker.Pick(0, 30)) + line_end() + line + line_end();
       }
+    } else if (shape <= 10) {
+      // The longest lines there are, beginning a byte before, at and a
+      // byte after the last byte of a stretch as short as it may be: there
+      // a stretch's first line begins at its last byte, or at the next.
+      shape_block = 32769;
+      for (std::size_t border : {1, 3}) {
+        const std::size_t at = border * 32769 - 2 + maker.Pick(0, 2);
+        while (file.size() + 400 < at) {
+          file += maker.Line(maker.Pick(0, 90)) + line_end();
+        }
+        const std::string end = line_end();
+        file += std::string(at - file.size() - end.size(), 'x') + end;
+        std::string line = maker.Line(32767);
+        line.resize(32767);
+        file += line + line_end();
+      }
+      file += maker.Line(maker.Pick(0, 30)) + line_end();
     } else {
       for (std::size_t n = maker.Pick(0, 12); n > 0; --n) {
         file += maker.Line(maker.Pick(0, 90)) + line_end();
@@ -461,21 +479,42 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
       }
     }
     if (maker.Pick(0, 19) == 0) {
-      file += "\x1A" + maker.Line(10) + "\r\n";
+      // The text ends at a Ctrl-Z: after the lines, or anywhere in them.
+      const std::size_t at =
+          maker.Pick(0, 1) == 0 ? file.size() : maker.Pick(0, file.size());
+      file.insert(at, "\x1A" + maker.Line(10) + "\r\n");
     }
     const auto expected =
         ReferenceOutcome(file, maker.searches, maker.replacements);
     // Blocks of the usual size, and as small as they may be, so that lines
-    // near the limit and the lines around them meet block borders and many
-    // blocks are in flight; on the reading thread alone, and on three more.
-    const std::size_t block =
-        maker.Pick(0, 1) == 0 ? 0 : maker.Pick(32769, 70000);
-    for (int threads : {0, 3}) {
+    // near the limit and the lines around them meet block and stretch
+    // borders and many are in flight; sometimes with the first border right
+    // at a line start, or a byte to either side of one.
+    std::size_t block = 0;
+    switch (shape_block ? 4 : maker.Pick(0, 3)) {
+    case 0:
+    case 1:
+      break;
+    case 2:
+      block = maker.Pick(32769, 70000);
+      break;
+    case 3: {
+      const std::size_t lf = file.find('\n', maker.Pick(32769, 70000));
+      block = lf == std::string::npos ? 0 : lf + maker.Pick(0, 2);
+      break;
+    }
+    default:
+      block = *shape_block;
+      break;
+    }
+    // On the reading thread alone, and on one and on three threads that
+    // each read stretches of their own.
+    for (int threads : {0, 1, 3}) {
       const Outcome got =
           PassOutcome(file, maker.searches, maker.replacements, threads, block);
       ASSERT_TRUE(got.output == expected)
           << "round " << round << " of seed " << seed << ", block " << block
-          << ", " << threads << " rewriting threads, "
+          << ", " << threads << " threads, "
           << testing::PrintToString(maker.searches) << " -> "
           << testing::PrintToString(maker.replacements) << ", "
           << FirstDifference(got.output, expected);
@@ -485,7 +524,7 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
             file, maker.searches, maker.replacements);
         ASSERT_TRUE(got.written == before)
             << "round " << round << ", " << threads
-            << " rewriting threads: after a failure, "
+            << " threads: after a failure, "
             << FirstDifference(got.written, before);
       }
     }

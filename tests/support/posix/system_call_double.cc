@@ -127,6 +127,11 @@ const Host kDouble = {
         return h.sync_file_range(fd, offset, size);
       });
     },
+    [](int fd, void* bytes, std::size_t size, off_t offset) {
+      return Through<ssize_t>("pread", fd, nullptr, [&](const Host& h) {
+        return h.pread(fd, bytes, size, offset);
+      });
+    },
 };
 
 }  // namespace
@@ -145,6 +150,7 @@ SystemCallDouble::~SystemCallDouble() {
 }
 
 int SystemCallDouble::Decision(const char* name, int fd, const char* path) {
+  std::lock_guard lock(mutex_);
   calls_.emplace_back(name);
   SystemCall call{name, static_cast<long>(calls_.size()), fd,
                   path != nullptr ? path : ""};

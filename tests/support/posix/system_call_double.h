@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_POSIX_SYSTEM_CALL_DOUBLE_H_
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,12 @@ class SystemCallDouble {
   long failed() const { return failed_; }
 
   // For the table's entries: records the call and gives what `decide` says.
+  // Calls from several threads are taken one at a time.
   int Decision(const char* name, int fd, const char* path);
 
  private:
   Decide decide_;
+  std::mutex mutex_;
   std::vector<std::string> calls_;
   long failed_ = 0;
 };
