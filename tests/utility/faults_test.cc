@@ -224,6 +224,39 @@ void CheckAfter(const Job& job, const Outcome& outcome, int errno_value) {
   (void)errno_value;
 }
 
+// A target of more stretches than the threads of the pass hold at once,
+// each read by a thread for itself: a failed read ends the run with its
+// number, whichever stretch it falls in.
+TEST(FailedCall, ReadOfAStretchEndsTheRunWithItsNumber) {
+  std::string old_text;
+  for (int n = 0; n < 120000; ++n) {
+    old_text += "line " + std::to_string(n) + " of a\r\n";
+  }
+  for (long at : {1, 2, 3, 7}) {
+    for (int errno_value : {EIO, ENOMEM}) {
+      SCOPED_TRACE("read " + std::to_string(at) + ", errno " +
+                   std::to_string(errno_value));
+      test_support::InTempDir dir;
+      WriteFileBytes("t.txt", old_text);
+      WriteFileBytes("p.prs", kPairs);
+      long reads = 0;
+      const Outcome outcome =
+          RunInChild("/Fp.prs t.txt", {}, [&](const SystemCall& call) {
+            return std::string(call.name) == "pread" && ++reads == at
+                       ? errno_value
+                       : 0;
+          });
+      if (outcome.failed == 0) {
+        ADD_FAILURE() << "no stretch read by itself";
+        continue;
+      }
+      EXPECT_EQ(outcome.status, errno_value == EIO ? 57 : 7);
+      EXPECT_EQ(ReadFileBytes("t.txt"), old_text);
+      EXPECT_FALSE(FileExists("OKIKAERU.ORG"));
+    }
+  }
+}
+
 TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
   const Job jobs[] = {
       {"rewrite, pairs from a file", "/Fp.prs t.txt", {}, false, false},

@@ -262,5 +262,26 @@ TEST_F(FullDiskJob, FailedCommitKeepsTheRewrittenText) {
   EXPECT_EQ(Get("OKIKAERU.$$$"), std::string(20000, 'b') + "\r\n");
 }
 
+class FullDiskDuringThePass : public OkikaeruOnSmallDisk {
+ protected:
+  void SetUp() override { MountDisk("1m"); }
+};
+
+// A target of many stretches, read and rewritten on every core there is:
+// the disk fills while they are written.
+TEST_F(FullDiskDuringThePass, EndsWith61AndLeavesTheTarget) {
+  std::string before;
+  for (int n = 0; n < 600; ++n) {
+    before += std::string(998, 'a') + "\r\n";
+  }
+  test_support::WriteFileBytes(disk_ + "/p.prs", PairFile({"a", "b"}));
+  test_support::WriteFileBytes(disk_ + "/t.txt", before);
+  auto result = RunOnDisk({"/Fp.prs", "t.txt"});
+  EXPECT_EQ(result.status, 61) << result.output;
+  EXPECT_THAT(result.output, HasSubstr(ReportOf(61, "T.TXT")));
+  EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/t.txt"), before);
+  EXPECT_FALSE(test_support::FileExists(disk_ + "/OKIKAERU.ORG"));
+}
+
 }  // namespace
 }  // namespace okikaeru_test
