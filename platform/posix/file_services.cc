@@ -46,6 +46,7 @@ struct OpenFile {
   bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
   bool can_put_back = false;
   off_t written = 0;  // output: bytes written to the file so far
+  off_t hinted = 0;   // output: the disk has been asked for bytes up to here
   int handle = -1;    // its MS-DOS handle; a device has no descriptor
 };
 
@@ -118,16 +119,21 @@ void FillOrRaise(OpenFile& slot, std::size_t wanted) {
 }
 
 // Writes bytes to an output file, and asks the kernel to start putting them
-// on the disk at once: whoever flushes the file later (a copy does, before
-// it replaces anything) then has little left to wait for. Gives 0 or an
-// errno value.
+// on the disk soon, a few megabytes at a time: whoever flushes the file
+// later (a copy does, before it replaces anything) then has little left to
+// wait for, and the asking, which costs as much as a write, is seldom done.
+// Gives 0 or an errno value.
 int WriteOut(OpenFile& slot, const char* bytes, std::size_t size) {
+  constexpr off_t kHintEvery = off_t{4} << 20;
   int error = posix::WriteAll(slot.fd, bytes, size);
-  if (error == 0 && size > 0) {
-    // Only a hint: where the file or its file system cannot take it, the
-    // data goes to the disk at the kernel's own pace, as it would anyway.
-    Sys().sync_file_range(slot.fd, slot.written, static_cast<off_t>(size));
+  if (error == 0) {
     slot.written += static_cast<off_t>(size);
+    if (slot.written - slot.hinted >= kHintEvery) {
+      // Only a hint: where the file or its file system cannot take it, the
+      // data goes to the disk at the kernel's own pace, as it would anyway.
+      Sys().sync_file_range(slot.fd, slot.hinted, slot.written - slot.hinted);
+      slot.hinted = slot.written;
+    }
   }
   return error;
 }
