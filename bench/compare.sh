@@ -99,8 +99,8 @@ peak_memory() {
   size=$(($(stat -c %s "$sample") >> 20))
   rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)
   wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
-  printf '  okikaeru /F%-12s on %5s MB: peak RSS %8s kB, wall %s\n' \
-    "$pairs" "$size" "$rss" "$wall"
+  printf '  okikaeru /F%-15s on %-13s %5s MB: peak RSS %8s kB, wall %s\n' \
+    "$pairs" "$(basename "$sample")" "$size" "$rss" "$wall"
 }
 
 # A fresh target, on the disk as a file that has been there for a while
@@ -241,6 +241,8 @@ run_in() {
     echo "  peak memory"
     peak_memory pairs1.prs sample.txt
     peak_memory pairs20.prs sample.txt
+    peak_memory pairschain.prs sample.txt
+    peak_memory pairs20.prs sample_lf.txt
     LC_ALL=C sed -f pairs20.sed sample.txt > sed20.txt
     if cmp -s t.txt sed20.txt; then
       echo "  okikaeru's pairs20 result equals sed's byte for byte"
@@ -252,9 +254,17 @@ run_in() {
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt
       peak_memory pairs20.prs big/sample.txt
+      peak_memory pairschain.prs big/sample.txt
       rm -rf big
     fi
     rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$' sed20.txt
+  fi
+  # The ways of copying the pass could take for what no pair touches.
+  local copy_ways
+  copy_ways="$(dirname "$make_sample")/copy_ways"
+  if [[ -x "$copy_ways" ]]; then
+    echo "  copying the sample (bench/copy_ways.cc)"
+    "$copy_ways" sample.txt "$work"
   fi
   rm -f out.txt
   cd - >/dev/null
