@@ -6,7 +6,8 @@
 // target's repeat; the pairs as texts of up to 40 bytes (search texts
 // made non-empty; a byte may make a search text begin as the one before
 // does); the rest is the target, in some inputs repeated so that it reaches
-// past the pass's block borders.
+// past the pass's block borders. The target's size chooses how many
+// threads the pass works on and how long its stretches are.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   utility::PairTable.SearchTexts = searches;
   utility::PairTable.ReplacementTexts = replacements;
   utility::LastPair = pair_count - 1;
+  // The pass as a run chooses it, on this thread alone, and on one and two
+  // threads reading stretches of their own, some as short as they may be.
+  utility::SetRewritingThreads(
+      static_cast<int>(file.size() % 4) - 1,
+      file.size() / 4 % 2 == 0 ? 0 : 32769 + file.size() % 4096);
   bool failed = false;
   try {
     utility::RunLinePass();
@@ -69,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 "a number other than 5");
     failed = true;
   }
+  utility::SetRewritingThreads(-1);
   platform::CloseAllFiles();
   const test_support::ReferenceResult expected =
       test_support::ReferencePassResult(file, searches, replacements);

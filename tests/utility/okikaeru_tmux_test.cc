@@ -167,9 +167,17 @@ TEST_F(OkikaeruInTmux, TheWholeDialogueStaysInView) {
       ++entered;
     }
     ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
-    // The rows above the prompt are the dialogue's last ones.
-    std::vector<std::string> rows = dialogue.tmux().Capture();
-    int y = std::atoi(dialogue.tmux().Display("#{cursor_y}").c_str());
+    // The rows above the prompt are the dialogue's last ones, once the
+    // window is drawn: a late redraw after a resize may be under way.
+    std::vector<std::string> rows;
+    int y = 0;
+    WaitFor([&] {
+      rows = dialogue.tmux().Capture();
+      y = std::atoi(dialogue.tmux().Display("#{cursor_y}").c_str());
+      return y >= 2 && y < static_cast<int>(rows.size()) &&
+             rows[y - 1].find(kConfirm) != std::string::npos &&
+             rows[y - 2].find("<f> を <F>") != std::string::npos;
+    });
     ASSERT_GE(y, 2);
     EXPECT_THAT(rows[y - 1], HasSubstr(kConfirm));
     EXPECT_THAT(rows[y - 2], HasSubstr("<f> を <F>"));
