@@ -243,13 +243,18 @@ run_in() {
     peak_memory pairs20.prs sample.txt
     peak_memory pairschain.prs sample.txt
     peak_memory pairs20.prs sample_lf.txt
-    LC_ALL=C sed -f pairs20.sed sample.txt > sed20.txt
-    if cmp -s t.txt sed20.txt; then
-      echo "  okikaeru's pairs20 result equals sed's byte for byte"
-    else
-      echo "  okikaeru's pairs20 result differs from sed's" \
-        "(sed also matches where an occurrence starts on a second byte)"
-    fi
+    local set
+    for set in pairs1 pairs20 pairschain; do
+      prepare_target
+      "$okikaeru" "/F$set.prs" t.txt </dev/null >/dev/null 2>&1 || true
+      LC_ALL=C sed -f "$set.sed" sample.txt > sed_result.txt
+      if cmp -s t.txt sed_result.txt; then
+        echo "  okikaeru's $set result equals sed's byte for byte"
+      else
+        echo "  okikaeru's $set result differs from sed's" \
+          "(sed also matches where an occurrence starts on a second byte)"
+      fi
+    done
     if ((big)); then
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt
@@ -257,7 +262,7 @@ run_in() {
       peak_memory pairschain.prs big/sample.txt
       rm -rf big
     fi
-    rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$' sed20.txt
+    rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$' sed_result.txt
   fi
   # The ways of copying the pass could take for what no pair touches.
   local copy_ways
