@@ -597,6 +597,18 @@ class Pairs {
     return current;
   }
 
+  // Gives `into` the bytes of a result RewriteBlock gave, when they are in
+  // a buffer that can be handed over, taking its buffer in exchange.
+  bool HandOver(std::string_view result, Bytes& into) {
+    for (Bytes& bytes : at_once_) {
+      if (bytes.Holds(result)) {
+        bytes.Swap(into);
+        return true;
+      }
+    }
+    return false;
+  }
+
  private:
   // Consecutive pairs applied in one reading of the text, or one pair
   // (read by the scan too when its search text is frequent).
@@ -704,21 +716,6 @@ class Pairs {
   }
 
   enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
-
- public:
-  // Gives `into` the bytes of a result RewriteBlock gave, when they are in
-  // a buffer that can be handed over, taking its buffer in exchange.
-  bool HandOver(std::string_view result, Bytes& into) {
-    for (Bytes& bytes : at_once_) {
-      if (bytes.Holds(result)) {
-        bytes.Swap(into);
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
 
   // `text` through the stage's pairs in one reading, into `out`; measures
   // the text as it reads it when `longest` is kUnmeasured.
