@@ -1,11 +1,13 @@
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -47,6 +49,15 @@ bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(
       std::filesystem::symlink_status(path, ignored));
+}
+
+std::vector<std::string> EntryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -34,6 +35,8 @@ class InTempDir : public TempDir {
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> EntryNames(const std::string& dir);
 
 }  // namespace test_support
 

@@ -84,15 +84,6 @@ void Prepare(const std::string& dir, const Job& job) {
   }
 }
 
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // What is wrong with `dir` after a kill, or the empty text. Strays (new
 // files of a copy killed as it renamed them) are counted, not wrong: the
 // next run removes them.
@@ -127,7 +118,7 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
   }
   const std::set<std::string> allowed = {"t.txt", "p.prs", "OKIKAERU.ORG",
                                          "OKIKAERU.$$$", "other"};
-  for (const std::string& name : Entries(dir)) {
+  for (const std::string& name : test_support::EntryNames(dir)) {
     if (name.rfind(".okikaeru-", 0) == 0) {
       ++*strays;
     } else if (allowed.count(name) == 0) {
@@ -154,7 +145,7 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
   if (!job.restore && ReadFileBytes(dir + "/OKIKAERU.ORG") != before) {
     wrong += " second run's backup wrong;";
   }
-  for (const std::string& name : Entries(dir)) {
+  for (const std::string& name : test_support::EntryNames(dir)) {
     if (name.rfind(".okikaeru-", 0) == 0 || name == "OKIKAERU.$$$") {
       wrong += " left " + name + ";";
     }
@@ -318,7 +309,7 @@ TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
     if (is_new) {
       EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
     }
-    for (const std::string& name : Entries(dir)) {
+    for (const std::string& name : test_support::EntryNames(dir)) {
       EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
                                          "OKIKAERU.$$$"))
           << "stray";

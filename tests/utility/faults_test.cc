@@ -92,15 +92,6 @@ Outcome RunInChild(const std::string& tail,
   return outcome;
 }
 
-std::vector<std::string> Entries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 constexpr char kOld[] = "a1\r\nxa\r\n";
 constexpr char kNew[] = "b1\r\nxb\r\n";
 constexpr char kOldBackup[] = "an older backup\r\n";
@@ -196,7 +187,7 @@ void CheckAfter(const Job& job, const Outcome& outcome, int errno_value) {
     allowed.push_back("other");
     EXPECT_EQ(ReadFileBytes("other"), kOld);
   }
-  for (const std::string& name : Entries()) {
+  for (const std::string& name : test_support::EntryNames(".")) {
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
         << "stray " << name;
   }

@@ -18,14 +18,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST_F(Okikaeru, HelpIsPrintedInTheLocalesCodesetAndTouchesNothing) {
   for (const char* word : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(word);
@@ -46,7 +38,7 @@ TEST_F(Okikaeru, HelpIsPrintedInTheLocalesCodesetAndTouchesNothing) {
     EXPECT_THAT(result.output, Not(HasSubstr("\x1b")));  // no screen clear
     EXPECT_EQ(Utf8(Sjis(result.output)), result.output);
     EXPECT_EQ(Get("a.txt"), "a\r\n");
-    EXPECT_EQ(Names(dir_->path()).size(), 2u);
+    EXPECT_EQ(test_support::EntryNames(dir_->path()).size(), 2u);
   }
 }
 

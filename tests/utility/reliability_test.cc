@@ -23,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::vector<std::string> EntriesOf(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class Reliability : public Okikaeru {
  protected:
   std::unique_ptr<test_support::RunningProgram> Start(
@@ -53,7 +44,7 @@ TEST_F(Reliability, SecondRunInTheDirectoryEndsAtOnceWith70) {
   EXPECT_EQ(second.status, 70);
   EXPECT_THAT(second.output, HasSubstr(ReportOf(70, "B.TXT")));
   EXPECT_EQ(Get("b.txt"), "b\r\n");
-  EXPECT_EQ(EntriesOf(dir_->path()),
+  EXPECT_EQ(test_support::EntryNames(dir_->path()),
             (std::vector<std::string>{"a.txt", "b.txt", "p.prs"}));
 
   first->Send("a\nz\ny\n\n");
@@ -91,7 +82,7 @@ TEST_F(Reliability, RunsStartedTogetherNeverMixTheirTexts) {
     EXPECT_TRUE((a_end.status == 0 && Get("OKIKAERU.ORG") == a_old) ||
                 (b_end.status == 0 && Get("OKIKAERU.ORG") == b_old));
     EXPECT_EQ(
-        EntriesOf(dir_->path()),
+        test_support::EntryNames(dir_->path()),
         (std::vector<std::string>{"A.TXT", "B.TXT", "OKIKAERU.ORG", "p.prs"}));
     both_done += a_end.status == 0 && b_end.status == 0;
   }
@@ -239,7 +230,7 @@ TEST_F(RestoreOnAFullDisk, FailedRestoreRaises61AndLeavesTheTarget) {
                         "        0 個のファイルをコピーしました\n" +
                         ReportOf(61, "DISK\\T.TXT")));
   EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/t.txt"), "mine\r\n");
-  EXPECT_EQ(EntriesOf(disk_), (std::vector<std::string>{"filler", "t.txt"}));
+  EXPECT_EQ(test_support::EntryNames(disk_), (std::vector<std::string>{"filler", "t.txt"}));
 }
 
 }  // namespace

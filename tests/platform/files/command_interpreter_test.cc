@@ -15,7 +15,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using files_test::Entries;
+using test_support::EntryNames;
 using files_test::Sjis;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
@@ -50,7 +50,7 @@ bool HasTemporaryFile(const std::string& dir) {
   if (!fs::is_directory(dir)) {
     return false;
   }
-  for (const std::string& name : Entries(dir)) {
+  for (const std::string& name : EntryNames(dir)) {
     if (name.rfind(".okikaeru", 0) == 0) {
       return true;
     }
@@ -267,7 +267,7 @@ TEST_F(Copy, FailureLeavesTheDestinationAsItWas) {
     EXPECT_EQ(console.written(), Sjis(c.output));
     EXPECT_EQ(ReadFileBytes("a.txt"), kData);
     EXPECT_EQ(ReadFileBytes("b.txt"), "keep");
-    EXPECT_EQ(Entries("."),
+    EXPECT_EQ(EntryNames("."),
               (std::vector<std::string>{"a.txt", "b.txt", "linka.txt", "sub"}));
   }
 }
@@ -327,7 +327,7 @@ TEST_F(Copy, NamesAreNeverReadByAShell) {
   files_test::RecordingConsole console;
   EXPECT_EQ(platform::ExecuteCommand({"COPY", source, destination}), 0);
   EXPECT_EQ(ReadFileBytes(destination), kData);
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{source, destination}));
+  EXPECT_EQ(EntryNames("."), (std::vector<std::string>{source, destination}));
 }
 
 TEST_F(Copy, WorkFileHandsItsDataOverAndMayBeDeletedAfter) {
@@ -354,7 +354,7 @@ TEST_F(Copy, WorkFileHandsItsDataOverAndMayBeDeletedAfter) {
     platform::DeleteFile("OKIKAERU.$$$");
     EXPECT_EQ(ReadFileBytes("doc.txt"), kData);
     EXPECT_EQ(Mode("doc.txt"), expected_mode);
-    EXPECT_EQ(Entries("."), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{"doc.txt"});
   }
 }
 
@@ -432,7 +432,7 @@ TEST_F(Copy, BackupStaysALinkWhileThereIsNoRoomForItsOwnCopy) {
             61);
   EXPECT_TRUE(fs::equivalent("small/B.ORG", "small/doc.txt"));
   EXPECT_EQ(ReadFileBytes("small/B.ORG"), old);
-  EXPECT_EQ(Entries("small"),
+  EXPECT_EQ(EntryNames("small"),
             (std::vector<std::string>{"B.ORG", "doc.txt", "filler"}));
 
   // With room again, the next failed replace gives the backup its own copy.
@@ -442,7 +442,7 @@ TEST_F(Copy, BackupStaysALinkWhileThereIsNoRoomForItsOwnCopy) {
   EXPECT_FALSE(fs::equivalent("small/B.ORG", "small/doc.txt"));
   EXPECT_EQ(ReadFileBytes("small/B.ORG"), old);
   EXPECT_EQ(ReadFileBytes("small/doc.txt"), old);
-  EXPECT_EQ(Entries("small"), (std::vector<std::string>{"B.ORG", "doc.txt"}));
+  EXPECT_EQ(EntryNames("small"), (std::vector<std::string>{"B.ORG", "doc.txt"}));
 }
 
 TEST_F(Copy, FullOrReadOnlyDiskLeavesTheDestinationAsItWas) {
@@ -471,7 +471,7 @@ TEST_F(Copy, FullOrReadOnlyDiskLeavesTheDestinationAsItWas) {
     EXPECT_EQ(platform::ExecuteCommand({"COPY", source, "SMALL\\B.TXT"}), 61);
     EXPECT_EQ(console.Take(), Failed("ディスクが一杯です"));
     EXPECT_EQ(ReadFileBytes("small/b.txt"), "old");
-    EXPECT_EQ(Entries("small"), (std::vector<std::string>{"C.TXT", "b.txt"}));
+    EXPECT_EQ(EntryNames("small"), (std::vector<std::string>{"C.TXT", "b.txt"}));
   }
 
   ASSERT_TRUE(mount.MakeReadOnly());

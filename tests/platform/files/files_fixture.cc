@@ -16,15 +16,6 @@ std::string Sjis(std::string_view utf8) {
   return test_support::Sjis(std::string(utf8));
 }
 
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool PermissionsAreBypassed(const std::string& scratch_dir) {
   fs::path locked = fs::path(scratch_dir) / "locked-probe";
   fs::create_directory(locked);

@@ -27,8 +27,6 @@ using test_support::ScratchMount;
 // The Shift JIS form of a UTF-8 test literal.
 std::string Sjis(std::string_view utf8);
 
-// The names in a directory, sorted.
-std::vector<std::string> Entries(const std::string& dir);
 
 // True when permission bits do not stop us (root): a directory without
 // write permission still takes a new file.
