@@ -10,7 +10,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -533,9 +532,6 @@ class Pairs {
     }
   }
 
-  // How many readings a block takes: one per stage.
-  std::size_t Readings() const { return stages_.size(); }
-
   // Whether blocks of whole lines can be rewritten at once: so when no text
   // of a pair holds a CR or an LF, since then no occurrence can run across
   // a line end and every line begins a character (an LF is no lead byte).
@@ -781,7 +777,6 @@ class BlockPass {
   explicit BlockPass(std::string_view sample) : pairs_(sample) {}
 
   bool WholeLines() const { return pairs_.WholeLines(); }
-  std::size_t Readings() const { return pairs_.Readings(); }
 
   // A block of whole lines through every pair (WholeLines only). Raises 5
   // for a line over the limit, or one that would be after any pair.
@@ -875,9 +870,8 @@ class ParallelPass {
         done_(kJobsPerThread * threads, nullptr) {
     for (std::size_t n = 0; n < done_.size(); ++n) {
       jobs_.push_back(std::make_unique<Job>());
-      // Room for the byte before the stretch, the stretch and the longest
-      // line running on past it; made here, so reading allocates nothing.
-      jobs_.back()->read.Reserve(1 + stretch_ + kLeastBlock);
+      // Made here, so reading allocates nothing.
+      jobs_.back()->read.Reserve(ReadRoom());
       free_.push_back(jobs_.back().get());
     }
   }
@@ -920,6 +914,10 @@ class ParallelPass {
   // Read past a stretch at first: most lines end well within it.
   static constexpr std::size_t kFirstReadPast = 4096;
 
+  // Room for the byte before a stretch, the stretch and the longest line
+  // running on past it.
+  std::size_t ReadRoom() const { return 1 + stretch_ + kLeastBlock; }
+
   struct Job {
     std::uint64_t stretch = 0;  // which, from 0 at the file's start
     Bytes read;                 // from the byte before the stretch on
@@ -938,7 +936,7 @@ class ParallelPass {
   void ReadStretch(Job& job) const {
     const std::size_t before = job.stretch == 0 ? 0 : 1;
     const std::uint64_t from = job.stretch * stretch_ - before;
-    char* const data = job.read.Reserve(1 + stretch_ + kLeastBlock);
+    char* const data = job.read.Reserve(ReadRoom());
     std::size_t want = before + stretch_ + kFirstReadPast;
     std::size_t got = platform::ReadInputAt(kInputFile, from, data, want);
     bool ended = got < want;
