@@ -9,6 +9,7 @@
 #include "platform/ports.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/recording_ports.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(SendToPrinter, WaitsForReadyThenPutsEachByteAndPulsesTheStrobe) {
 TEST(SendToPrinter, GivesUpWithDeviceNotReadyWhenThePrinterStaysBusy) {
   for (const char* limit : {"0", "0.02"}) {
     SCOPED_TRACE(limit);
-    setenv("OKIKAERU_PRINTER_TIMEOUT", limit, 1);
+    const test_support::ScopedEnv timeout("OKIKAERU_PRINTER_TIMEOUT", limit);
     test_support::RecordingPorts ports;
     ports.NeverReady();
     EXPECT_RAISES(toolbox::SendToPrinter("AB"), 68);
@@ -73,7 +74,6 @@ TEST(SendToPrinter, GivesUpWithDeviceNotReadyWhenThePrinterStaysBusy) {
       EXPECT_EQ(access, Read(0x00)) << "wrote while busy";
     }
   }
-  unsetenv("OKIKAERU_PRINTER_TIMEOUT");
 }
 
 }  // namespace

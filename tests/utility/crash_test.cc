@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "tests/support/posix/run_program.h"
 #include "tests/support/scratch_mount.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -164,8 +166,8 @@ class Crash : public ::testing::Test {
     // every traced run with its complaint.
     const char* options = std::getenv("ASAN_OPTIONS");
     std::string asan = options != nullptr ? options : "";
-    setenv("ASAN_OPTIONS",
-           (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    asan_options_.emplace("ASAN_OPTIONS",
+                          asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
     // A memory file system where we may mount one: its flushes cost
     // nothing, and a kill is the same there.
     root_ = scratch_.path();
@@ -197,6 +199,7 @@ class Crash : public ::testing::Test {
   }
 
   std::string strace_;
+  std::optional<test_support::ScopedEnv> asan_options_;
   test_support::TempDir scratch_;
   std::string root_;
   std::unique_ptr<test_support::ScratchMount> mount_;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/file_services.h"
-#include "shiftjis/text.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/pass_reference.h"
 #include "tests/support/temp_dir.h"
@@ -40,14 +39,6 @@ std::optional<std::string> ReferenceOutcome(
     return std::nullopt;
   }
   return result.written;
-}
-
-std::string ReferenceWrittenBeforeFailure(
-    const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements) {
-  std::string before;
-  ReferenceOutcome(file, searches, replacements, &before);
-  return before;
 }
 
 std::string ReferencePass(const std::string& file,
@@ -484,8 +475,9 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
           maker.Pick(0, 1) == 0 ? file.size() : maker.Pick(0, file.size());
       file.insert(at, "\x1A" + maker.Line(10) + "\r\n");
     }
+    std::string before;  // what a failure leaves written
     const auto expected =
-        ReferenceOutcome(file, maker.searches, maker.replacements);
+        ReferenceOutcome(file, maker.searches, maker.replacements, &before);
     // Blocks of the usual size, and as small as they may be, so that lines
     // near the limit and the lines around them meet block and stretch
     // borders and many are in flight; sometimes with the first border right
@@ -520,8 +512,6 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
           << FirstDifference(got.output, expected);
       if (!expected) {
         // Every line before the one that fails, as the lines are read.
-        const std::string before = ReferenceWrittenBeforeFailure(
-            file, maker.searches, maker.replacements);
         ASSERT_TRUE(got.written == before)
             << "round " << round << ", " << threads
             << " threads: after a failure, "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_services.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "toolbox/device_exists.h"
 #include "toolbox/set_input_method.h"
@@ -24,14 +25,12 @@ using test_support::ReadFileBytes;
 
 class HostInputMethodTest : public ::testing::Test {
  protected:
-  HostInputMethodTest() : old_path_(std::getenv("PATH")) {
-    setenv("PATH", (bin_.path() + ":/usr/bin:/bin").c_str(), 1);
+  HostInputMethodTest() {
     platform::ResetHostInputMethodForTest();
   }
   ~HostInputMethodTest() override {
     platform::ResetHostInputMethodForTest();
     platform::CloseAllFiles();
-    setenv("PATH", old_path_.c_str(), 1);
   }
 
   // A stand-in that logs "arguments|stdin|stdout|stderr" and runs `rest`.
@@ -59,8 +58,9 @@ class HostInputMethodTest : public ::testing::Test {
     return calls;
   }
 
-  std::string old_path_;
   test_support::TempDir bin_;
+  const test_support::ScopedEnv path_{"PATH",
+                                      bin_.path() + ":/usr/bin:/bin"};
   test_support::TempDir log_dir_;
 };
 
