@@ -497,6 +497,7 @@ class Pairs {
     constexpr int kPairsFollowed = 64;
     Text seen(sample), spare;
     std::array<std::size_t, 256> counts{};
+    std::vector<bool> frequent;  // whose search text is met often
     bool changed = true;
     for (int k = 0; k <= LastPair; ++k) {
       const Text& search = PairTable.SearchTexts[k];
@@ -513,7 +514,7 @@ class Pairs {
       // comparison; where that is more often than every 128 bytes or so,
       // one reading by the scan's filter costs less.
       const char anchor = finders_.back().text[finders_.back().anchor];
-      frequent_.push_back(counts[static_cast<unsigned char>(anchor)] *
+      frequent.push_back(counts[static_cast<unsigned char>(anchor)] *
                               kFrequentEvery >
                           seen.size());
       replacements_.push_back(replacement);
@@ -528,7 +529,7 @@ class Pairs {
       }
     }
     if (whole_lines_) {
-      MakeStages();
+      MakeStages(frequent);
     }
   }
 
@@ -649,7 +650,7 @@ class Pairs {
            fits(replacements_[k]);
   }
 
-  void MakeStages() {
+  void MakeStages(const std::vector<bool>& frequent) {
     for (std::size_t k = 0; k < finders_.size(); ++k) {
       if (!stages_.empty() && JoinsStage(stages_.back(), k)) {
         ++stages_.back().end;
@@ -662,7 +663,7 @@ class Pairs {
     }
     for (Stage& stage : stages_) {
       if (stage.end - stage.first == 1 &&
-          !(frequent_[stage.first] && FitsAtOnce(stage.first))) {
+          !(frequent[stage.first] && FitsAtOnce(stage.first))) {
         continue;
       }
       std::vector<std::string_view> searches;
@@ -751,7 +752,6 @@ class Pairs {
   const RewriteFunction rewrite_occurrences_ = ChosenRewrite();
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
-  std::vector<bool> frequent_;  // whose search text is met often
   bool whole_lines_ = true;
   std::vector<Stage> stages_;
   std::array<Bytes, 2> at_once_;
@@ -925,7 +925,7 @@ class ParallelPass {
     Bytes output;
     std::string_view result;  // the lines rewritten
     bool failed = false;      // rewriting raised: done again line by line
-    int read_error = 0;       // the number reading raised
+    std::exception_ptr read_failure;  // what reading raised
     bool ends_input = false;  // no line begins after these
   };
 
@@ -996,12 +996,12 @@ class ParallelPass {
     job.lines = {};
     job.result = {};
     job.failed = false;
-    job.read_error = 0;
+    job.read_failure = nullptr;
     job.ends_input = false;
     try {
       ReadStretch(job);
-    } catch (const error::Error& raised) {
-      job.read_error = raised.number();
+    } catch (const error::Error&) {
+      job.read_failure = std::current_exception();
       return;
     }
     if (job.failed || job.lines.empty()) {
@@ -1014,19 +1014,19 @@ class ParallelPass {
         pass.TakeResult(job.result, job.output);
         job.result = job.output.View();
       }
-    } catch (const error::Error&) {
-      job.failed = true;
     } catch (const std::exception&) {
-      job.failed = true;  // no memory, most likely: line by line needs less
+      // A text too long, or no memory: line by line tells, or needs less.
+      job.failed = true;
     }
   }
 
   // What the job's turn to write does; false when the pass ends with it.
   bool WriteJob(const Job& job, BlockPass& pass) {
+    if (job.read_failure) {
+      failure_ = job.read_failure;
+      return false;
+    }
     try {
-      if (job.read_error != 0) {
-        error::Raise(job.read_error);
-      }
       if (job.failed) {
         pass.WriteLineByLine(job.lines);
       } else if (!job.result.empty()) {

@@ -30,9 +30,7 @@ std::uint64_t Load64(const char* bytes) {
 // Claims the slot of a start for a member: a start held already would name
 // two texts at one place, and the judging would see only one of them.
 void Claim(std::uint8_t& slot, std::uint8_t number) {
-  if (slot != 0) {
-    error::Raise(error::kArgumentOutOfRange);
-  }
+  error::CheckRange(slot == 0);
   slot = number;
 }
 
