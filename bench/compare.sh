@@ -89,9 +89,10 @@ if [[ -z "$make_sample" ]]; then
   fi
 fi
 
-# Prints "Maximum resident set size" (kB) and wall time of one okikaeru run.
+# Prints "Maximum resident set size" (kB) and wall time of one okikaeru run;
+# given a sed script, also whether the result equals sed's on the sample.
 peak_memory() {
-  local pairs=$1 sample=$2
+  local pairs=$1 sample=$2 sed_script=${3:-}
   cp "$sample" t.txt
   rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
   /usr/bin/time -v "$okikaeru" "/F$pairs" t.txt </dev/null >/dev/null 2>time.txt || true
@@ -101,6 +102,16 @@ peak_memory() {
   wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
   printf '  okikaeru /F%-15s on %-13s %5s MB: peak RSS %8s kB, wall %s\n' \
     "$pairs" "$(basename "$sample")" "$size" "$rss" "$wall"
+  if [[ -n "$sed_script" ]]; then
+    LC_ALL=C sed -f "$sed_script" "$sample" > sed_result.txt
+    if cmp -s t.txt sed_result.txt; then
+      echo "    the result equals sed's byte for byte"
+    else
+      echo "    the result differs from sed's" \
+        "(sed also matches where an occurrence starts on a second byte)"
+    fi
+    rm -f sed_result.txt
+  fi
 }
 
 # A fresh target, on the disk as a file that has been there for a while
@@ -147,11 +158,7 @@ rounds_against_cp() {
     prepare_target sample_lf.txt
     l=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
     prepare_target
-    if ((${#two_cores[@]})); then
-      t=$(wall_ms "${two_cores[@]}" "$okikaeru" /Fpairs20.prs t.txt)
-    else
-      t=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
-    fi
+    t=$(wall_ms "${two_cores[@]}" "$okikaeru" /Fpairs20.prs t.txt)
     echo "$c $s $a $b $h $l $t"
   done | LC_ALL=C perl -e '
     # Each round: cp, cp with its flush, then the okikaeru runs (ms).
@@ -239,22 +246,10 @@ run_in() {
 
   if ((have_okikaeru)); then
     echo "  peak memory"
-    peak_memory pairs1.prs sample.txt
-    peak_memory pairs20.prs sample.txt
-    peak_memory pairschain.prs sample.txt
+    peak_memory pairs1.prs sample.txt pairs1.sed
+    peak_memory pairs20.prs sample.txt pairs20.sed
+    peak_memory pairschain.prs sample.txt pairschain.sed
     peak_memory pairs20.prs sample_lf.txt
-    local set
-    for set in pairs1 pairs20 pairschain; do
-      prepare_target
-      "$okikaeru" "/F$set.prs" t.txt </dev/null >/dev/null 2>&1 || true
-      LC_ALL=C sed -f "$set.sed" sample.txt > sed_result.txt
-      if cmp -s t.txt sed_result.txt; then
-        echo "  okikaeru's $set result equals sed's byte for byte"
-      else
-        echo "  okikaeru's $set result differs from sed's" \
-          "(sed also matches where an occurrence starts on a second byte)"
-      fi
-    done
     if ((big)); then
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt
@@ -262,7 +257,7 @@ run_in() {
       peak_memory pairschain.prs big/sample.txt
       rm -rf big
     fi
-    rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$' sed_result.txt
+    rm -f t.txt OKIKAERU.ORG 'OKIKAERU.$$$'
   fi
   # The ways of copying the pass could take for what no pair touches.
   local copy_ways

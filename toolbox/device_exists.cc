@@ -14,14 +14,14 @@ int DeviceExists(const shiftjis::Text& name) {
   platform::RealModeBuffer buffer(path);
   platform::DosRegisters regs;
   platform::DosRegisters result;
-  regs.ax = 0x3D00;  // open, read access
+  regs.ax = platform::kDosOpen << 8 | platform::kOpenReadAccess;
   regs.ds = buffer.address().segment;
   regs.dx = buffer.address().offset;
   platform::DosInterrupt(regs, result);
   if ((result.flags & platform::kCarryFlag) != 0) {
     return 0;
   }
-  regs.ax = 0x3E00;  // close
+  regs.ax = platform::kDosClose << 8;
   regs.bx = result.ax;
   platform::DosInterrupt(regs, result);
   return -1;

@@ -4,6 +4,7 @@
 
 #include "error/error.h"
 #include "platform/console.h"
+#include "platform/screen_model.h"
 #include "shiftjis/character_numbers.h"
 #include "toolbox/set_input_method.h"
 
@@ -22,7 +23,7 @@ using shiftjis::Spaces;
 using shiftjis::Text;
 using shiftjis::TrimRight;
 
-constexpr int kScreenColumns = 80;
+constexpr int kScreenColumns = platform::ScreenModel::kColumns;
 constexpr int kRest = shiftjis::kMaxTextLength;
 
 constexpr std::string_view kKeyLeft{"\x00\x4B", 2};

@@ -25,7 +25,7 @@ shiftjis::Text FindDirEntry(const shiftjis::Text& pattern,
   platform::RealModeBuffer transfer(record);
   platform::DosRegisters regs;
   platform::DosRegisters result;
-  regs.ax = 0x1A00;  // set disk transfer address
+  regs.ax = platform::kDosSetTransferAddress << 8;
   PointAt(regs, transfer);
   platform::DosInterrupt(regs, result);
 
@@ -34,12 +34,12 @@ shiftjis::Text FindDirEntry(const shiftjis::Text& pattern,
     std::vector<std::uint8_t> path(pattern.begin(), pattern.end());
     path.push_back(0);
     platform::RealModeBuffer path_buffer(path);
-    regs.ax = 0x4E00;  // find first matching file
+    regs.ax = platform::kDosFindFirst << 8;
     regs.cx = 0x00FF;
     PointAt(regs, path_buffer);
     platform::DosInterrupt(regs, result);
   } else {
-    regs.ax = 0x4F00;  // find next matching file
+    regs.ax = platform::kDosFindNext << 8;
     platform::DosInterrupt(regs, result);
   }
   if ((result.flags & platform::kCarryFlag) != 0) {

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "platform/bios_font.h"
+#include "platform/graphics_planes.h"
 #include "platform/registers.h"
+#include "platform/screen_model.h"
 #include "platform/video_memory.h"
 #include "shiftjis/text.h"
 #include "toolbox/send_to_printer.h"
@@ -13,11 +15,11 @@ namespace toolbox {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kDotLines = 400;
+constexpr int kColumns = platform::ScreenModel::kColumns;
+constexpr int kDotLines = platform::GraphicsPlanes::kHeight;
 constexpr int kCellLines = 16;
-constexpr int kBytesPerRow = 160;       // text memory: one word per cell
-constexpr int kPlaneBytesPerLine = 80;  // graphics memory: 8 dots per byte
+constexpr int kBytesPerRow = 160;  // text memory: one word per cell
+constexpr int kPlaneBytesPerLine = platform::GraphicsPlanes::kBytesPerLine;
 
 enum class Half { kNone, kLeft, kRight };
 
@@ -32,7 +34,8 @@ struct Cell {
 void StartCell(int row, int column, Cell& cell) {
   // 34 bytes 00h, 6 bytes 20h: what a failed font read leaves behind.
   cell.pattern.fill(0x00);
-  std::fill(cell.pattern.begin() + 34, cell.pattern.end(), 0x20);
+  std::fill(cell.pattern.begin() + platform::kFontPatternBytes,
+            cell.pattern.end(), 0x20);
 
   const auto offset =
       static_cast<std::uint16_t>(row * kBytesPerRow + column * 2);
@@ -56,7 +59,7 @@ void StartCell(int row, int column, Cell& cell) {
 
   platform::RealModeBuffer buffer(cell.pattern);
   platform::Registers regs, out;
-  regs.ax = 0x1400;  // video BIOS: read font pattern
+  regs.ax = platform::kReadFontPattern << 8;
   regs.bx = buffer.address().segment;
   regs.cx = buffer.address().offset;
   regs.dx = code;

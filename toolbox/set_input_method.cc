@@ -40,7 +40,7 @@ void SwitchMsKanji(const shiftjis::Text& state) {
   platform::RealModeBuffer control_buffer(control);
   platform::DosRegisters regs;
   platform::DosRegisters result;
-  regs.ax = 0x4402;  // IOCTL, read control data from a character device
+  regs.ax = platform::kDosIoctl << 8 | platform::kIoctlReadControlData;
   regs.bx = static_cast<std::uint16_t>(platform::FileHandle(file));
   regs.cx = control.size();
   regs.ds = control_buffer.address().segment;

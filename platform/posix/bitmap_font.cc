@@ -1,13 +1,9 @@
 #include "platform/posix/bitmap_font.h"
 
-#include <errno.h>
 #include <iconv.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <memory>
 
 #include "platform/posix/read_inflated.h"
 

@@ -17,10 +17,6 @@ int HostOpen(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
-int HostFcntl(int fd, int command, int argument) {
-  return ::fcntl(fd, command, argument);
-}
-
 int HostCloneFile(int out, int in) {
   return ::ioctl(out, FICLONE, in);
 }
@@ -34,11 +30,12 @@ int HostSyncFileRange(int fd, off_t offset, off_t size) {
 }
 
 constexpr SystemCalls kHost = {
-    HostOpen,          ::read,    ::write,     ::close,       ::fstat,
-    ::lstat,           ::stat,    ::faccessat, ::readlink,    ::unlink,
-    ::rename,          ::link,    ::linkat,    ::fsync,       ::fchown,
-    ::fchmod,          HostFcntl, ::flock,     HostCloneFile, HostCopyFileRange,
-    HostSyncFileRange, ::pread,
+    HostOpen,      ::read,            ::write,           ::close,
+    ::fstat,       ::lstat,           ::stat,            ::faccessat,
+    ::readlink,    ::unlink,          ::rename,          ::link,
+    ::linkat,      ::fsync,           ::fchown,          ::fchmod,
+    ::flock,       HostCloneFile,     HostCopyFileRange, HostSyncFileRange,
+    ::pread,
 };
 
 const SystemCalls* installed = &kHost;

@@ -31,7 +31,6 @@ struct SystemCalls {
   int (*fsync)(int fd);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*fchmod)(int fd, mode_t mode);
-  int (*fcntl)(int fd, int command, int argument);
   int (*flock)(int fd, int operation);
   // ioctl FICLONE: `out` becomes a copy of `in` sharing its extents.
   int (*clone_file)(int out, int in);

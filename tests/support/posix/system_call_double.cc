@@ -103,11 +103,6 @@ const Host kDouble = {
       return Through<int>("fchmod", fd, nullptr,
                           [&](const Host& h) { return h.fchmod(fd, mode); });
     },
-    [](int fd, int command, int argument) {
-      return Through<int>("fcntl", fd, nullptr, [&](const Host& h) {
-        return h.fcntl(fd, command, argument);
-      });
-    },
     [](int fd, int operation) {
       return Through<int>("flock", fd, nullptr, [&](const Host& h) {
         return h.flock(fd, operation);
