@@ -12,6 +12,7 @@
 #include "platform/dos_devices.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/system_calls.h"
 
 namespace platform::posix {
 namespace {
@@ -81,20 +82,21 @@ std::uint16_t OpenHandle(const std::string& name, std::uint16_t& handle) {
   std::string host = ResolveHostPath(name);
   int fd;
   do {
-    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = Sys().open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     return OpenErrorCode(errno, host);
   }
   // MS-DOS opens no directory as a file.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (Sys().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Sys().close(fd);
     return kDosAccessDenied;
   }
   std::uint16_t code = Take({Slot::Kind::kOwnedFile, nullptr, fd}, handle);
   if (code != 0) {
-    close(fd);
+    Sys().close(fd);
   }
   return code;
 }
@@ -121,7 +123,7 @@ std::uint16_t CloseHandle(std::uint16_t handle) {
   } else if (closing.kind == Slot::Kind::kOwnedFile) {
     // Linux releases the descriptor even when close reports EINTR, and a
     // file opened for reading has nothing to lose.
-    close(closing.fd);
+    Sys().close(closing.fd);
   }
   return 0;
 }
