@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 build=$top/build-package
-jobs=$(nproc)
+jobs=${OKIKAERU_JOBS:-$(nproc)}
 work=$(mktemp -d)
 installed=0
 cleanup() {

@@ -18,8 +18,7 @@ cmake --build build-tsan -j"$jobs"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 # The flags a Debian package build uses (fortified, hardened, -O2).
-CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) \
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
   cmake -S . -B build-debian -DCMAKE_BUILD_TYPE=None -DOKIKAERU_WERROR=ON >/dev/null
 cmake --build build-debian -j"$jobs"

@@ -173,7 +173,7 @@ void Prepare(const Job& job) {
 
 // Checks what a job left: done whole, or failed with the fault's number and
 // nothing lost; either way no file but its own touched and no stray left.
-void CheckAfter(const Job& job, const Outcome& outcome, int errno_value) {
+void CheckAfter(const Job& job, const Outcome& outcome) {
   const std::string target = ReadFileBytes("t.txt");
   const std::string backup = ReadFileBytes("OKIKAERU.ORG");
   std::vector<std::string> allowed = {"OKIKAERU.$$$", "OKIKAERU.ORG", "t.txt"};
@@ -212,7 +212,6 @@ void CheckAfter(const Job& job, const Outcome& outcome, int errno_value) {
   if (!job.lines.empty() && FileExists("OKIKAERU.PRS") && target == kNew) {
     EXPECT_EQ(ReadFileBytes("OKIKAERU.PRS"), kPairs);
   }
-  (void)errno_value;
 }
 
 // A target of more stretches than the threads of the pass hold at once,
@@ -269,7 +268,7 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
                                      test_support::FailCall(at, errno_value));
         if (outcome.failed == 0) {
           EXPECT_EQ(outcome.status, 0);
-          CheckAfter(job, outcome, errno_value);
+          CheckAfter(job, outcome);
           break;
         }
         ++injected;
@@ -280,7 +279,7 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
           EXPECT_EQ(outcome.status, NumberFor(errno_value))
               << "failed " << outcome.failed_call;
         }
-        CheckAfter(job, outcome, errno_value);
+        CheckAfter(job, outcome);
         if (::testing::Test::HasFailure()) {
           return;
         }
