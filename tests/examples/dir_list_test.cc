@@ -27,17 +27,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Sets the time of last write to 2023-04-05 9:07:30, local time.
 void SetTime(const std::string& path) {
-  struct tm local {};
-  local.tm_year = 2023 - 1900;
-  local.tm_mon = 3;
-  local.tm_mday = 5;
-  local.tm_hour = 9;
-  local.tm_min = 7;
-  local.tm_sec = 30;
-  local.tm_isdst = -1;
-  const time_t when = mktime(&local);
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(test_support::SetLocalWriteTime(path, 2023, 4, 5, 9, 7, 30));
 }
 
 class DirList : public ::testing::Test {

@@ -18,7 +18,7 @@ namespace {
 using test_support::ShellQuote;
 
 TEST(DirListInTerminal, ShowsNamesAsMsDosWould) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+  if (!test_support::TmuxInstalled()) {
     GTEST_SKIP() << "tmux is not installed";
   }
   // The script and the socket stay out of the directory that is listed.

@@ -1,7 +1,11 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +53,21 @@ bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(
       std::filesystem::symlink_status(path, ignored));
+}
+
+bool SetLocalWriteTime(const std::string& path, int year, int month, int day,
+                       int hour, int minute, int second) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const time_t when = mktime(&local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 std::vector<std::string> EntryNames(const std::string& dir) {

@@ -35,6 +35,9 @@ class InTempDir : public TempDir {
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// Sets a file's time of last write to a local time; false when it fails.
+bool SetLocalWriteTime(const std::string& path, int year, int month, int day,
+                       int hour, int minute, int second);
 // The names in a directory, sorted.
 std::vector<std::string> EntryNames(const std::string& dir);
 

@@ -67,7 +67,7 @@ class ExampleSession {
 };
 
 TEST(EditFieldsTmux, EditsBothFieldsWithRealKeys) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+  if (!test_support::TmuxInstalled()) {
     GTEST_SKIP() << "tmux is not installed";
   }
   ExampleSession session;

@@ -20,7 +20,7 @@ using test_support::WaitFor;
 class HardCopyDemoTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+    if (!test_support::TmuxInstalled()) {
       GTEST_SKIP() << "tmux is not installed";
     }
   }

@@ -124,7 +124,7 @@ class Dialogue {
 class OkikaeruInTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+    if (!test_support::TmuxInstalled()) {
       GTEST_SKIP() << "tmux is not installed";
     }
   }

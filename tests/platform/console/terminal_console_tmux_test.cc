@@ -102,7 +102,7 @@ class ProbeSession {
 class TerminalConsoleTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+    if (!test_support::TmuxInstalled()) {
       GTEST_SKIP() << "tmux is not installed";
     }
   }

@@ -204,16 +204,8 @@ TEST_F(DosFind, FailuresCarryMsDosCodes) {
 
 TEST_F(DosFind, FindDataLaidOutAsMsDosDoes) {
   test_support::WriteFileBytes("data.bin", std::string(1234, 'x'));
-  struct tm local {};
-  local.tm_year = 2023 - 1900;
-  local.tm_mon = 3;
-  local.tm_mday = 5;
-  local.tm_hour = 13;
-  local.tm_min = 45;
-  local.tm_sec = 37;
-  local.tm_isdst = -1;
-  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, "data.bin", times, 0), 0);
+  ASSERT_TRUE(
+      test_support::SetLocalWriteTime("data.bin", 2023, 4, 5, 13, 45, 37));
 
   std::array<std::uint8_t, 44> area;
   area.fill(0xEE);

@@ -41,6 +41,10 @@ bool WaitFor(const std::function<bool()>& ready) {
   return true;
 }
 
+bool TmuxInstalled() {
+  return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {

@@ -22,6 +22,9 @@ std::string ShellQuote(const std::string& text);
 std::string TrimRight(std::string text);
 std::vector<std::string> Lines(const std::string& text);
 
+// Whether tmux can be run here: the tests that need it are skipped if not.
+bool TmuxInstalled();
+
 class TmuxSession {
  public:
   // Starts `sh script_path` in a `width` x `height` pane, in a UTF-8 locale;
