@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_services.h"
+
 namespace platform {
+
+// The file in the current directory that marks a COPY writing its
+// destination in place (below) until that is done.
+inline constexpr char kCopyMarkFileName[] = "OKIKAERU.MRK";
 
 // Carries out one command given as its words, the first being the command's
 // name ("COPY", source, destination). Each word is used exactly as given: a
@@ -23,11 +29,20 @@ namespace platform {
 // is complete already: it moves nothing and succeeds. Names are taken
 // literally: no wildcards.
 //
-// COPY copies the file's bytes whole (a 0x1A byte is data) and replaces its
-// destination whole or not at all (written beside it, unnamed until it is
-// complete where the file system allows, flushed, renamed over it, the
-// directory flushed; permission bits and, where allowed, owner kept). A
-// failed flush of the directory after the rename gives 57. A directory as
+// COPY copies the file's bytes whole (a 0x1A byte is data). A destination
+// stays the same file: its other names, owner, group, mode, access list and
+// extended attributes are kept. Where renaming a new file over it keeps all
+// of that (it has one name, and a new file of ours can be given its owner
+// and attributes), it is replaced whole or not at all (written beside it,
+// unnamed until it is complete where the file system allows, flushed,
+// renamed over it, the directory flushed). Otherwise it is written in place:
+// the source is flushed first, and a mark (kCopyMarkFileName in the current
+// directory, and an extended attribute on the destination naming that
+// directory) stands until the destination is whole and flushed; an
+// interrupted in-place COPY is finished by SettleInterruptedCopies. A
+// program that holds the destination open sees the new bytes only in
+// place; after a rename it keeps the old file. A failed flush of the
+// directory after the rename gives 57. A directory as
 // the destination receives the file under the source's name. A read-only
 // file, a device or a pipe as the destination, and anything but a regular
 // file as the source, are refused (75) without waiting on them. A new file
@@ -62,6 +77,28 @@ void SetHandOverFileNames(const std::vector<std::string>& names);
 // fails first gives the destination a copy of its own (where there is room;
 // else it stays a link, which still holds the old bytes).
 void SetReplacedFileNames(const std::vector<std::string>& names);
+
+// A COPY from or onto the named file (compared case-blind) requires it to be
+// the file of `stamp`, unchanged: else it gives 70 and copies nothing. Onto
+// it, the check and the replacement are one step (the two names are
+// exchanged and the file swapped out is checked; another file is put back)
+// where the file system can exchange names, else the check comes just
+// before the rename.
+void ExpectFileStamp(const std::string& name, const FileStamp& stamp);
+
+// Settles the in-place COPY that a process killed (or failed) while writing
+// left marked, before a run on `target` in the current directory writes
+// anything: the mark of this directory, whatever its destination, and the
+// mark `target` carries of a run in another directory (whose work files are
+// then held, as HoldWorkDirectory holds this one's, until the process
+// ends). Such a COPY is finished from its complete source, with a line on
+// the console that says so. With `restoring`, a mark of this directory on
+// `target` itself is left to the restore, which replaces the target whole
+// and takes the mark away. Raises 70 when a mark cannot be settled (its
+// source or destination is no longer the file it names, or the other
+// directory is in use by another run), nothing written; a failure to write
+// raises its own number, the mark kept.
+void SettleInterruptedCopies(const std::string& target, bool restoring);
 
 }  // namespace platform
 

@@ -52,6 +52,9 @@ void CommitResult() {
   // deleted right after the commit has copied it.
   platform::SetReplacedFileNames({TargetName});
   platform::SetHandOverFileNames({kTemporaryFileName});
+  // Both copies take the file that was read, or none: not another file
+  // given its name since.
+  platform::ExpectFileStamp(TargetName, target_as_read);
   RunOrRaise({"COPY", TargetName, kBackupFileName});
   RunOrRaise({"COPY", kTemporaryFileName, TargetName});
   platform::DeleteFile(kTemporaryFileName);

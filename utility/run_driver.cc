@@ -21,9 +21,25 @@ using shiftjis::Text;
 // Thrown by EndRun to leave every phase at once; not an error.
 struct RunEnded {};
 
+// A target that is one of this directory's work files would be written
+// over by the run itself before it is read or copied: refused (64) before
+// anything is written. The pair file counts only where typed pairs are
+// saved to it.
+void RefuseWorkFileTarget(bool pairs_typed) {
+  for (const char* name : {kTemporaryFileName, kBackupFileName,
+                           platform::kCopyMarkFileName, kPairFileName}) {
+    if (name == kPairFileName && !pairs_typed) {
+      continue;
+    }
+    if (platform::LeadsToEntryHere(TargetName, name)) {
+      error::Raise(error::kBadFileName);
+    }
+  }
+}
+
 void RunPhases() {
-  platform::SetWorkFileNames(
-      {kTemporaryFileName, kBackupFileName, kPairFileName});
+  platform::SetWorkFileNames({kTemporaryFileName, kBackupFileName,
+                              kPairFileName, platform::kCopyMarkFileName});
   int pair_file_word = 0;
   int restore_word = 0;
   Text words[4];
@@ -46,6 +62,10 @@ void RunPhases() {
   }
   // Runs in one directory share its work files: one at a time.
   platform::HoldWorkDirectory();
+  RefuseWorkFileTarget(pair_file_word == 0 && restore_word == 0);
+  // And runs on one file, from anywhere: one at a time.
+  platform::HoldFile(TargetName);
+  platform::SettleInterruptedCopies(TargetName, restore_word != 0);
   if (restore_word != 0) {
     RestoreBackup();
   }

@@ -15,14 +15,25 @@
 
 #include "error/error.h"
 #include "platform/console.h"
+#include "platform/file_services.h"
+#include "platform/posix/copy_marks.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/posix/new_file.h"
 #include "platform/posix/system_calls.h"
-#include "platform/posix/write_all.h"
 
 namespace platform {
 namespace {
 
+using posix::BaseOf;
+using posix::CopyData;
+using posix::Descriptor;
+using posix::DirectoryOf;
+using posix::FollowLinks;
+using posix::Join;
+using posix::NewFileMode;
+using posix::Replacement;
 using posix::Sys;
 
 // The console's texts are Shift JIS.
@@ -65,10 +76,6 @@ constexpr char kMissingParameterText[] = "\x95K\x97v\x82\xC8\x83p\x83\x89\x83\x8
 constexpr char kTooManyParametersText[] = "\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCC\x90\x94\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
 // clang-format on
 
-constexpr std::size_t kRangeChunk = std::size_t{1} << 30;
-constexpr std::size_t kFallbackBuffer = std::size_t{1} << 20;
-constexpr int kMaxLinkHops = 40;
-
 std::vector<std::string>& WorkFileNames() {
   static std::vector<std::string> names;
   return names;
@@ -82,6 +89,25 @@ std::vector<std::string>& HandOverFileNames() {
 std::vector<std::string>& ReplacedFileNames() {
   static std::vector<std::string> names;
   return names;
+}
+
+struct ExpectedFile {
+  std::string name;
+  FileStamp stamp;
+};
+
+std::vector<ExpectedFile>& ExpectedFiles() {
+  static std::vector<ExpectedFile> files;
+  return files;
+}
+
+const FileStamp* ExpectedStampOf(const std::string& name) {
+  for (const ExpectedFile& file : ExpectedFiles()) {
+    if (posix::SameDosName(file.name, name)) {
+      return &file.stamp;
+    }
+  }
+  return nullptr;
 }
 
 // A backup made by a hard link to a replaced file: both names hold the one
@@ -172,147 +198,6 @@ Outcome NameFailure(int errno_value, const std::string& host_path,
   return Failure(posix::ErrorNumberForName(errno_value, host_path), name);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      Sys().close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) {
-      Sys().close(fd_);
-    }
-    fd_ = fd;
-  }
-  // Closes now; gives 0 or the errno value. Linux releases the descriptor
-  // even when close reports EINTR.
-  int Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && Sys().close(fd) != 0 && errno != EINTR ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
-
-std::string DirectoryOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-constexpr char kCandidatePrefix[] = ".okikaeru-";
-constexpr char kCandidateSuffix[] = ".tmp";
-
-// The process's number comes first: a later run knows by it whether the
-// file's maker still runs.
-std::string CandidateName(const std::string& dir, int attempt) {
-  static unsigned counter = 0;
-  return Join(dir, kCandidatePrefix + std::to_string(getpid()) + "-" +
-                       std::to_string(++counter) + "-" +
-                       std::to_string(attempt) + kCandidateSuffix);
-}
-
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// The file a chain of symbolic links ends at (the last name, existing or
-// not). Gives 0 or an errno value.
-int FollowLinks(const std::string& path, std::string* target) {
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st;
-    if (Sys().lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        return errno;
-      }
-      *target = current;
-      return 0;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      *target = current;
-      return 0;
-    }
-    std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
-    ssize_t length = Sys().readlink(current.c_str(), link.data(), link.size());
-    if (length < 0) {
-      return errno;
-    }
-    link.resize(static_cast<std::size_t>(length));
-    current = link.front() == '/' ? link : Join(DirectoryOf(current), link);
-  }
-  return ELOOP;
-}
-
-int CopyByReadWrite(int in, int out) {
-  auto buffer = std::make_unique_for_overwrite<char[]>(kFallbackBuffer);
-  for (;;) {
-    ssize_t got = Sys().read(in, buffer.get(), kFallbackBuffer);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (got == 0) {
-      return 0;
-    }
-    if (int error =
-            posix::WriteAll(out, buffer.get(), static_cast<std::size_t>(got))) {
-      return error;
-    }
-  }
-}
-
-// Copies every byte (a binary copy: a 0x1A byte is data here) without
-// passing it through the program: a reflink where the file system shares
-// extents, else an in-kernel copy, else read and write. Gives 0 or an errno
-// value.
-int CopyData(int in, int out) {
-  if (Sys().clone_file(out, in) == 0) {
-    return 0;
-  }
-  for (bool first = true;; first = false) {
-    ssize_t copied = Sys().copy_file_range(in, out, kRangeChunk);
-    if (copied > 0) {
-      continue;
-    }
-    if (copied == 0) {
-      // Some pseudo-files report 0 at once whatever they hold.
-      return first ? CopyByReadWrite(in, out) : 0;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-        errno == EOPNOTSUPP || errno == EBADF || errno == EPERM ||
-        errno == ETXTBSY) {
-      return CopyByReadWrite(in, out);
-    }
-    return errno;
-  }
-}
-
 // Gives the new file the old one's owner (where we may) and mode. A file
 // system without Unix permissions (FAT) refuses both; that does not fail
 // the copy.
@@ -328,178 +213,6 @@ void CopyOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
   }
 }
 
-// After a rename only the directory's flush makes the new name durable, so
-// its failure is the copy's. Gives 0 or an errno value; a directory that we
-// may not open for reading, or that cannot be flushed at all (EINVAL), gives
-// 0, as there is nothing to be done about it.
-int SyncDirectory(const std::string& dir) {
-  int fd = Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return errno == EACCES || errno == EPERM ? 0 : errno;
-  }
-  int error = Sys().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
-  Sys().close(fd);
-  return error;
-}
-
-// Removes the new files that a copy killed between naming its file and
-// renaming it left in `dir`: those of processes that no longer run.
-void RemoveStrays(const std::string& dir) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) {
-    return;
-  }
-  const std::string prefix = kCandidatePrefix;
-  const std::string suffix = kCandidateSuffix;
-  std::vector<std::string> strays;
-  while (const dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix.size() + suffix.size() ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      continue;
-    }
-    char* end = nullptr;
-    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (pid > 0 && *end == '-' && pid != getpid() &&
-        kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      strays.push_back(Join(dir, name));
-    }
-  }
-  closedir(listing);
-  for (const std::string& stray : strays) {
-    Sys().unlink(stray.c_str());
-  }
-}
-
-// A new file beside a destination, that takes the destination's place
-// whole or is removed: written or linked first, flushed, then renamed over.
-// Where the file system allows, it has no name until it is complete, so a
-// process killed while writing it leaves nothing behind.
-class Replacement {
- public:
-  explicit Replacement(const std::string& destination)
-      : destination_(destination), dir_(DirectoryOf(destination)) {
-    RemoveStrays(dir_);
-  }
-  ~Replacement() {
-    if (!temporary_.empty()) {
-      Sys().unlink(temporary_.c_str());
-    }
-  }
-  Replacement(const Replacement&) = delete;
-  Replacement& operator=(const Replacement&) = delete;
-
-  // Makes the new file, empty and open for writing at fd(). Gives 0 or an
-  // errno value.
-  int Create() {
-    // An unnamed file is named through /proc, which a chroot may lack.
-    static const bool can_name = access("/proc/self/fd", X_OK) == 0;
-    int fd = can_name ? Sys().open(dir_.c_str(),
-                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                      : -1;
-    if (fd >= 0) {
-      unnamed_ = true;
-      out_.reset(fd);
-      return 0;
-    }
-    // Kernels and file systems without unnamed files say so in these ways.
-    if (can_name && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      return errno;
-    }
-    for (int attempt = 0;; ++attempt) {
-      std::string path = CandidateName(dir_, attempt);
-      fd = Sys().open(path.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-      if (fd >= 0) {
-        temporary_ = path;
-        out_.reset(fd);
-        return 0;
-      }
-      if (errno != EEXIST && errno != EINTR) {
-        return errno;
-      }
-      if (attempt >= 100) {
-        return EEXIST;
-      }
-    }
-  }
-
-  // Makes the new file a second name of `source`, whose data is then handed
-  // over instead of copied. False when the file system will not link
-  // (another file system, no hard links).
-  bool Link(const std::string& source) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = CandidateName(dir_, attempt);
-      if (Sys().link(source.c_str(), path.c_str()) == 0) {
-        temporary_ = path;
-        return true;
-      }
-      if (errno != EEXIST) {
-        return false;
-      }
-    }
-    return false;
-  }
-
-  int fd() const { return out_.get(); }
-
-  // Flushes the new file's data; a named one is closed. Gives 0 or an
-  // errno value.
-  int Seal() {
-    if (Sys().fsync(out_.get()) != 0) {
-      return errno;
-    }
-    // An unnamed file lives only as long as its descriptor: it is closed
-    // once it has taken the destination's place.
-    return unnamed_ ? 0 : out_.Close();
-  }
-
-  // Renames the new file over the destination and makes the new name
-  // durable. Gives 0 or an errno value.
-  int Commit() {
-    if (unnamed_) {
-      if (int error = Name()) {
-        return error;
-      }
-    }
-    if (Sys().rename(temporary_.c_str(), destination_.c_str()) != 0) {
-      return errno;
-    }
-    temporary_.clear();
-    if (int error = out_.Close()) {
-      return error;
-    }
-    return SyncDirectory(dir_);
-  }
-
- private:
-  // Gives the unnamed file a name beside the destination, for the rename.
-  int Name() {
-    const std::string self = "/proc/self/fd/" + std::to_string(out_.get());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = CandidateName(dir_, attempt);
-      if (Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
-                       AT_SYMLINK_FOLLOW) == 0) {
-        temporary_ = path;
-        unnamed_ = false;
-        return 0;
-      }
-      if (errno != EEXIST) {
-        return errno;
-      }
-    }
-    return EEXIST;
-  }
-
-  std::string destination_;
-  std::string dir_;
-  std::string temporary_;  // the new file's name until it is renamed
-  bool unnamed_ = false;
-  Descriptor out_;
-};
-
 // True while the backup's name still names the shared inode.
 bool BackupHoldsTheInode(const Share& share, struct stat* st) {
   return Sys().lstat(share.backup.c_str(), st) == 0 &&
@@ -507,28 +220,32 @@ bool BackupHoldsTheInode(const Share& share, struct stat* st) {
 }
 
 // Gives the backup data of its own, written beside it and renamed over it,
-// since the replaced file stays and may yet be written in place. True when
-// the backup no longer shares (or no longer is the shared inode at all).
-bool Unshare(const Share& share) {
+// since the replaced file stays and may yet be written in place. Gives 0
+// when the backup no longer shares (or no longer is the shared inode at
+// all), else an errno value.
+int Unshare(const Share& share) {
   struct stat st;
   if (!BackupHoldsTheInode(share, &st) || st.st_nlink == 1) {
-    return true;
+    return 0;
   }
   Descriptor in(Sys().open(share.backup.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0));
   if (in.get() < 0) {
-    return false;
+    return errno;
   }
   Replacement copy(share.backup);
-  if (copy.Create() != 0 || CopyData(in.get(), copy.fd()) != 0) {
-    return false;
+  if (int error = copy.Create()) {
+    return error;
+  }
+  if (int error = CopyData(in.get(), copy.fd())) {
+    return error;
   }
   // The new file is ours: it may take the backup's mode and owner.
   CopyOwnerAndMode(copy.fd(), &st, st.st_mode & 07777);
-  if (copy.Seal() != 0) {
-    return false;
+  if (int error = copy.Seal()) {
+    return error;
   }
-  return !BackupHoldsTheInode(share, &st) || copy.Commit() == 0;
+  return BackupHoldsTheInode(share, &st) ? copy.Commit() : 0;
 }
 
 // After a COPY onto a replaced file: when it succeeded, the old inode is the
@@ -537,7 +254,7 @@ bool Unshare(const Share& share) {
 void SettleShares(const std::string& destination, bool succeeded) {
   std::erase_if(Shares(), [&](const Share& share) {
     return posix::SameDosName(share.replaced, destination) &&
-           (succeeded || Unshare(share));
+           (succeeded || Unshare(share) == 0);
   });
 }
 
@@ -571,6 +288,66 @@ bool IsOnlyName(const std::string& path, const struct stat& st) {
          lst.st_ino == st.st_ino;
 }
 
+// Writes the source into the destination itself, for a file that a rename
+// would change (other names, an owner or attributes a new file cannot be
+// given). The source is complete and flushed first, no backup shares the
+// destination, and a mark stands while the destination may be torn, so a
+// later run can only finish the write, never mistake a torn file for an
+// old one.
+Outcome CopyInPlace(int in, const std::string& from, const struct stat& from_st,
+                    const std::string& source, const std::string& target,
+                    const struct stat& target_st,
+                    const std::string& destination, const FileStamp* expected) {
+  if (lseek(in, 0, SEEK_SET) != 0) {
+    return Failure(posix::ErrorNumberFor(errno), source);
+  }
+  for (auto share = Shares().begin(); share != Shares().end();) {
+    if (share->dev == target_st.st_dev && share->ino == target_st.st_ino) {
+      if (int error = Unshare(*share)) {
+        return Failure(posix::ErrorNumberFor(error), destination);
+      }
+      share = Shares().erase(share);
+    } else {
+      ++share;
+    }
+  }
+  if (Sys().fsync(in) != 0) {
+    return Failure(posix::ErrorNumberFor(errno), source);
+  }
+  Descriptor out(
+      Sys().open(target.c_str(),
+                 O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0));
+  if (out.get() < 0) {
+    return NameFailure(errno, target, destination);
+  }
+  struct stat out_st;
+  if (Sys().fstat(out.get(), &out_st) != 0) {
+    return Failure(posix::ErrorNumberFor(errno), destination);
+  }
+  // Still the file that was looked at (and, where one was given, read).
+  if (out_st.st_dev != target_st.st_dev || out_st.st_ino != target_st.st_ino ||
+      (expected != nullptr && !posix::HasStamp(out_st, *expected))) {
+    return Failure(error::kWriteProtected, destination);
+  }
+  if (int error = posix::BeginMark(from, from_st, target, out.get(), out_st)) {
+    return Failure(posix::ErrorNumberFor(error), destination);
+  }
+  if (int error = CopyData(in, out.get())) {
+    return Failure(posix::ErrorNumberFor(error), destination);
+  }
+  if (Sys().ftruncate(out.get(), from_st.st_size) != 0 ||
+      Sys().fsync(out.get()) != 0) {
+    return Failure(posix::ErrorNumberFor(errno), destination);
+  }
+  if (int error = posix::EndMark(out.get())) {
+    return Failure(posix::ErrorNumberFor(error), destination);
+  }
+  if (int error = out.Close()) {
+    return Failure(posix::ErrorNumberFor(error), destination);
+  }
+  return {};
+}
+
 Outcome Copy(const std::string& source, const std::string& destination) {
   if (!posix::IsAcceptableName(source)) {
     return Failure(error::kBadFileName, source);
@@ -598,6 +375,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   // A directory, a device or a pipe is not a file to copy.
   if (!S_ISREG(from_st.st_mode)) {
     return Failure(error::kPathFileAccess, source);
+  }
+  // The file that was read, not another one given its name since.
+  if (const FileStamp* stamp = ExpectedStampOf(source);
+      stamp != nullptr && !posix::HasStamp(from_st, *stamp)) {
+    return Failure(error::kWriteProtected, source);
   }
 
   // A symbolic link at a work file's name is replaced, never followed: the
@@ -650,26 +432,49 @@ Outcome Copy(const std::string& source, const std::string& destination) {
       return NameFailure(errno, target, destination);
     }
   }
+  const FileStamp* expected =
+      replaces_file ? ExpectedStampOf(destination) : nullptr;
+  if (expected != nullptr && !posix::HasStamp(target_st, *expected)) {
+    return Failure(error::kWriteProtected, destination);
+  }
   const mode_t mode = replaces_file ? target_st.st_mode & 07777 : NewFileMode();
+  // A file is replaced by a new one only where that keeps what the file is:
+  // one name (a backup that shares it does not count: the rename makes the
+  // old data the backup's alone), and an owner and attributes a new file can
+  // be given. A work file is the program's own and always replaced.
+  const bool keeps_file = replaces_file && !replace_link;
+  const nlink_t names = target_st.st_nlink - (IsShared(target_st) ? 1 : 0);
+  if (keeps_file &&
+      (names != 1 || !posix::CanGiveAttributes(target, target_st))) {
+    return CopyInPlace(in.get(), from, from_st, source, target, target_st,
+                       destination, expected);
+  }
 
   Replacement replacement(target);
   // A hand-over file is deleted right after it is copied from, and a replaced
   // file has a new file renamed over it, so their data can gain a name
-  // instead of being copied: only when this is its one name.
+  // instead of being copied: only when this is its one name, and, for a
+  // replaced file, when it will be replaced by renaming.
   const bool hand_over = IsOneOf(HandOverFileNames(), source);
   const bool replaced = !hand_over && IsOneOf(ReplacedFileNames(), source);
   bool linked = false;
   if ((hand_over || replaced) && IsOnlyName(from, from_st) &&
-      OnDeviceOf(DirectoryOf(target), from_st)) {
+      OnDeviceOf(DirectoryOf(target), from_st) &&
+      (hand_over || posix::CanGiveAttributes(from, from_st))) {
     // Settled before the file gains its second name, so that only a kill
     // in the moment of the rename can leave that name behind.
-    if (hand_over) {
+    if (hand_over && keeps_file) {
+      if (posix::GiveAttributes(target, target_st, in.get()) != 0) {
+        return CopyInPlace(in.get(), from, from_st, source, target, target_st,
+                           destination, expected);
+      }
+    } else if (hand_over) {
       CopyOwnerAndMode(in.get(), replaces_file ? &target_st : nullptr, mode);
     }
     if (Sys().fsync(in.get()) != 0) {
       return Failure(posix::ErrorNumberFor(errno), destination);
     }
-    linked = replacement.Link(from);
+    linked = replacement.Link(in.get());
   }
   // A linked replaced file's inode is still that file until the replacing
   // COPY: it is never changed, and its own mode and owner suit its backup.
@@ -681,17 +486,30 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     if (int error = CopyData(in.get(), replacement.fd())) {
       return Failure(posix::ErrorNumberFor(error), destination);
     }
-    CopyOwnerAndMode(replacement.fd(), replaces_file ? &target_st : nullptr,
-                     mode);
+    if (keeps_file) {
+      if (posix::GiveAttributes(target, target_st, replacement.fd()) != 0) {
+        return CopyInPlace(in.get(), from, from_st, source, target, target_st,
+                           destination, expected);
+      }
+    } else {
+      CopyOwnerAndMode(replacement.fd(), replaces_file ? &target_st : nullptr,
+                       mode);
+    }
     if (int error = replacement.Seal()) {
       return Failure(posix::ErrorNumberFor(error), destination);
     }
   }
-  if (int error = replacement.Commit()) {
-    return NameFailure(error, target, destination);
+  if (int error = replacement.Commit(expected)) {
+    return error == posix::kReplacedMeanwhile
+               ? Failure(error::kWriteProtected, destination)
+               : NameFailure(error, target, destination);
   }
   if (shares) {
     Shares().push_back({source, target, from_st.st_dev, from_st.st_ino});
+  }
+  if (keeps_file) {
+    // A file made whole this way needs no finishing from an older mark.
+    posix::ClearMarkOf(target_st);
   }
   return {};
 }
@@ -731,6 +549,20 @@ void SetHandOverFileNames(const std::vector<std::string>& names) {
 
 void SetReplacedFileNames(const std::vector<std::string>& names) {
   ReplacedFileNames() = names;
+}
+
+void ExpectFileStamp(const std::string& name, const FileStamp& stamp) {
+  std::erase_if(ExpectedFiles(), [&](const ExpectedFile& file) {
+    return posix::SameDosName(file.name, name);
+  });
+  ExpectedFiles().push_back({name, stamp});
+}
+
+void SettleInterruptedCopies(const std::string& target, bool restoring) {
+  if (!posix::IsAcceptableName(target)) {
+    return;  // the run's own step reports the name
+  }
+  posix::SettleMarks(posix::ResolveHostPath(target), restoring);
 }
 
 }  // namespace platform

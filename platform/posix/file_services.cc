@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/posix/dos_handles.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/errno_map.h"
+#include "platform/posix/new_file.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/write_all.h"
 
@@ -53,6 +55,8 @@ struct OpenFile {
 OpenFile files[kLastFile + 1];
 // The descriptor that holds the work directory's lock, or -1.
 int work_directory = -1;
+// The descriptor that holds the run's file, or -1.
+int held_file = -1;
 
 OpenFile& Slot(int file) {
   error::CheckRange(file >= kFirstFile && file <= kLastFile);
@@ -424,6 +428,64 @@ void ReleaseWorkDirectory() {
     Sys().close(work_directory);
     work_directory = -1;
   }
+  if (held_file >= 0) {
+    Sys().close(held_file);
+    held_file = -1;
+  }
+}
+
+void HoldFile(const std::string& name) {
+  if (held_file >= 0 || !posix::IsAcceptableName(name)) {
+    return;
+  }
+  const std::string host = posix::ResolveHostPath(name);
+  // The lock is the file's, not the name's: once it is taken, the name must
+  // still lead to the file locked, or another file has taken its place.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = Sys().open(host.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0) {
+      return;
+    }
+    struct stat st;
+    int result = Sys().fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
+    if (result == 0) {
+      do {
+        result = Sys().flock(fd, LOCK_EX | LOCK_NB);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0 && errno == EWOULDBLOCK) {
+        Sys().close(fd);
+        error::Raise(error::kWriteProtected);
+      }
+    }
+    if (result != 0) {
+      Sys().close(fd);
+      return;
+    }
+    struct stat now;
+    if (Sys().stat(host.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      held_file = fd;
+      return;
+    }
+    Sys().close(fd);
+  }
+}
+
+bool LeadsToEntryHere(const std::string& name, const std::string& entry) {
+  if (!posix::IsAcceptableName(name)) {
+    return false;
+  }
+  std::string target;
+  if (posix::FollowLinks(posix::ResolveHostPath(name), &target) != 0) {
+    return false;
+  }
+  struct stat dir;
+  struct stat here;
+  return strcasecmp(posix::BaseOf(target).c_str(), entry.c_str()) == 0 &&
+         Sys().stat(posix::DirectoryOf(target).c_str(), &dir) == 0 &&
+         Sys().stat(".", &here) == 0 && dir.st_dev == here.st_dev &&
+         dir.st_ino == here.st_ino;
 }
 
 FileStamp StampOf(const std::string& name) {

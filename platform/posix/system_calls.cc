@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,17 +26,43 @@ ssize_t HostCopyFileRange(int in, int out, std::size_t size) {
   return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
 }
 
+int HostExchange(const char* a, const char* b) {
+  return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+}
+
 int HostSyncFileRange(int fd, off_t offset, off_t size) {
   return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
 }
 
 constexpr SystemCalls kHost = {
-    HostOpen,      ::read,            ::write,           ::close,
-    ::fstat,       ::lstat,           ::stat,            ::faccessat,
-    ::readlink,    ::unlink,          ::rename,          ::link,
-    ::linkat,      ::fsync,           ::fchown,          ::fchmod,
-    ::flock,       HostCloneFile,     HostCopyFileRange, HostSyncFileRange,
+    HostOpen,
+    ::read,
+    ::write,
+    ::close,
+    ::fstat,
+    ::lstat,
+    ::stat,
+    ::faccessat,
+    ::readlink,
+    ::unlink,
+    ::rename,
+    ::link,
+    ::linkat,
+    ::fsync,
+    ::fchown,
+    ::fchmod,
+    ::flock,
+    HostCloneFile,
+    HostCopyFileRange,
+    HostSyncFileRange,
     ::pread,
+    HostExchange,
+    ::ftruncate,
+    ::llistxattr,
+    ::lgetxattr,
+    ::flistxattr,
+    ::fsetxattr,
+    ::fremovexattr,
 };
 
 const SystemCalls* installed = &kHost;

@@ -40,6 +40,18 @@ struct SystemCalls {
   // Reads at an offset, without moving the descriptor's own: several
   // threads may read one file so at once.
   ssize_t (*pread)(int fd, void* bytes, std::size_t size, off_t offset);
+  // renameat2 RENAME_EXCHANGE: the two names swap their files at once.
+  int (*exchange)(const char* a, const char* b);
+  int (*ftruncate)(int fd, off_t size);
+  // Extended attributes (access lists among them): of a name itself (not
+  // followed when it is a link), or of an open file.
+  ssize_t (*llistxattr)(const char* path, char* names, std::size_t size);
+  ssize_t (*lgetxattr)(const char* path, const char* name, void* value,
+                       std::size_t size);
+  ssize_t (*flistxattr)(int fd, char* names, std::size_t size);
+  int (*fsetxattr)(int fd, const char* name, const void* value,
+                   std::size_t size, int flags);
+  int (*fremovexattr)(int fd, const char* name);
 };
 
 // The host's own calls.

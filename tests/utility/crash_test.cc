@@ -26,9 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/posix/file_attributes.h"
 #include "tests/support/posix/run_program.h"
-#include "tests/support/scratch_mount.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_mount.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -53,6 +54,10 @@ const std::set<std::string> kNotFileCalls = {
     "getuid", "getgid",        "gettid",           "madvise",
     "uname",  "clock_gettime", "sched_getaffinity"};
 
+// The calls from the naming of a new file to the end of its rename.
+const std::set<std::string> kStrayMoments = {"rename", "renameat2",
+                                             "newfstatat", "unlink"};
+
 std::string FindStrace() {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
@@ -69,14 +74,23 @@ std::string Rewritten(std::string text) {
   return text;
 }
 
+// How the mark of an in-place write begins; a new one may be a stray too.
+constexpr char kMarkBegins[] = "okikaeru copy mark";
+constexpr char kTorn[] = "b1\r\nxa\r\n";  // a new beginning, an old end
+
 struct Job {
   const char* label;
   std::vector<std::string> args;
-  bool second_name;  // the target has another name: its backup is a copy
+  bool second_name;  // the target has another name: written in place
   bool restore;
+  bool access_list = false;  // the target has an access list, an attribute
+  // Begins with the mark of an in-place rewrite that failed at its end,
+  // the target then torn: the run must finish it first.
+  bool marked = false;
 };
 
-void Prepare(const std::string& dir, const Job& job) {
+void Prepare(const std::string& dir, const Job& job,
+             const std::string& strace) {
   fs::create_directories(dir);
   WriteFileBytes(dir + "/t.txt", kOld);
   WriteFileBytes(dir + "/p.prs", kPairs);
@@ -84,23 +98,61 @@ void Prepare(const std::string& dir, const Job& job) {
   if (job.second_name) {
     fs::create_hard_link(dir + "/t.txt", dir + "/other");
   }
+  if (job.access_list) {
+    fs::permissions(dir + "/t.txt", fs::perms(0640));
+    EXPECT_TRUE(test_support::GiveNamedUserAccess(dir + "/t.txt", 1, 6));
+    EXPECT_TRUE(test_support::SetAttribute(dir + "/t.txt", "user.note", "x"));
+  }
+  if (job.marked) {
+    const std::vector<std::string> argv = {
+        strace,        "-qq",
+        "-o",          "/dev/null",
+        "-e",          "trace=ftruncate",
+        "-e",          "inject=ftruncate:error=EIO",
+        OKIKAERU_PATH, "/Fp.prs",
+        "t.txt"};
+    EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 57);
+    EXPECT_TRUE(fs::exists(dir + "/OKIKAERU.MRK"));
+    test_support::OverwriteInPlace(dir + "/t.txt", kTorn);
+  }
+}
+
+// The backup the job's run begins with.
+std::string BackupBefore(const Job& job) {
+  return job.marked ? kOld : kOldBackup;
 }
 
 // What is wrong with `dir` after a kill, or the empty text. Strays (new
 // files of a copy killed as it renamed them) are counted, not wrong: the
-// next run removes them.
+// next run removes them. While a mark stands the target may be torn, but
+// the text that finishes it must be whole.
 std::string BrokenPromises(const std::string& dir, const Job& job,
                            int* strays) {
   std::string wrong;
   const std::string target = ReadFileBytes(dir + "/t.txt");
   const std::string backup = ReadFileBytes(dir + "/OKIKAERU.ORG");
+  const bool marked = fs::exists(dir + "/OKIKAERU.MRK");
   if (ReadFileBytes(dir + "/p.prs") != kPairs) {
     wrong += " pair file changed;";
   }
-  if (job.second_name && ReadFileBytes(dir + "/other") != kOld) {
-    wrong += " the other name changed;";
+  if (job.second_name && !fs::equivalent(dir + "/t.txt", dir + "/other")) {
+    wrong += " the other name parted from the target;";
   }
-  if (job.restore) {
+  if (job.access_list &&
+      test_support::Attributes(dir + "/t.txt").count("user.note") == 0) {
+    wrong += " attribute lost;";
+  }
+  if (marked) {
+    const std::string source =
+        job.restore ? backup : ReadFileBytes(dir + "/OKIKAERU.$$$");
+    if (source != (job.restore ? kOldBackup : kNew)) {
+      wrong += " a mark without its whole source;";
+    }
+    if (!job.restore && backup != kOld && backup != BackupBefore(job) &&
+        !(job.marked && backup == kNew)) {
+      wrong += " backup not whole;";
+    }
+  } else if (job.restore) {
     if (backup != kOldBackup) {
       wrong += " backup changed;";
     }
@@ -111,18 +163,24 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
     if (target != kOld && target != kNew) {
       wrong += " target neither old nor new;";
     }
-    if (backup != kOldBackup && backup != kOld) {
+    if (backup != BackupBefore(job) && backup != kOld && backup != kNew) {
       wrong += " backup not whole;";
     }
-    if (target == kNew && backup != kOld) {
+    if (!job.marked && target == kNew && backup != kOld) {
       wrong += " target replaced without its backup;";
     }
   }
-  const std::set<std::string> allowed = {"t.txt", "p.prs", "OKIKAERU.ORG",
-                                         "OKIKAERU.$$$", "other"};
+  const std::set<std::string> allowed = {"t.txt",        "p.prs",
+                                         "OKIKAERU.ORG", "OKIKAERU.$$$",
+                                         "OKIKAERU.MRK", "other"};
   for (const std::string& name : test_support::EntryNames(dir)) {
     if (name.rfind(".okikaeru-", 0) == 0) {
       ++*strays;
+      const std::string stray = ReadFileBytes(dir + "/" + name);
+      if (stray != kOld && stray != kNew && stray != kOldBackup &&
+          stray != kTorn && stray.rfind(kMarkBegins, 0) != 0) {
+        wrong += " a stray that is no whole text;";
+      }
     } else if (allowed.count(name) == 0) {
       wrong += " unknown file " + name + ";";
     }
@@ -130,9 +188,12 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
   return wrong;
 }
 
-// A second run, not killed, must complete from whatever the kill left.
+// A second run, not killed, must complete from whatever the kill left,
+// finishing a marked write first.
 std::string SecondRunBroken(const std::string& dir, const Job& job) {
-  const std::string before = ReadFileBytes(dir + "/t.txt");
+  const bool marked = fs::exists(dir + "/OKIKAERU.MRK");
+  const std::string before =
+      marked && !job.restore ? kNew : ReadFileBytes(dir + "/t.txt");
   std::vector<std::string> argv = {OKIKAERU_PATH};
   argv.insert(argv.end(), job.args.begin(), job.args.end());
   auto result = test_support::RunProgram(argv, "", dir);
@@ -147,8 +208,12 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
   if (!job.restore && ReadFileBytes(dir + "/OKIKAERU.ORG") != before) {
     wrong += " second run's backup wrong;";
   }
+  if (job.second_name && ReadFileBytes(dir + "/other") != after) {
+    wrong += " the other name parted from the target;";
+  }
   for (const std::string& name : test_support::EntryNames(dir)) {
-    if (name.rfind(".okikaeru-", 0) == 0 || name == "OKIKAERU.$$$") {
+    if (name.rfind(".okikaeru-", 0) == 0 || name == "OKIKAERU.$$$" ||
+        name == "OKIKAERU.MRK") {
       wrong += " left " + name + ";";
     }
   }
@@ -177,7 +242,7 @@ class Crash : public ::testing::Test {
   // The names of the file calls a run makes, in order.
   std::vector<std::string> CallsOf(const Job& job) {
     const std::string dir = root_ + "/trace";
-    Prepare(dir, job);
+    Prepare(dir, job, strace_);
     std::vector<std::string> argv = {strace_, "-qq", "-o", root_ + "/calls",
                                      OKIKAERU_PATH};
     argv.insert(argv.end(), job.args.begin(), job.args.end());
@@ -208,8 +273,26 @@ class Crash : public ::testing::Test {
 TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
   const Job jobs[] = {
       {"rewrite", {"/Fp.prs", "t.txt"}, false, false},
-      {"rewrite, the backup a copy", {"/Fp.prs", "t.txt"}, true, false},
+      {"rewrite in place, the target of two names",
+       {"/Fp.prs", "t.txt"},
+       true,
+       false},
+      {"rewrite, the target with an access list",
+       {"/Fp.prs", "t.txt"},
+       false,
+       false,
+       true},
+      {"rewrite that finds a mark",
+       {"/Fp.prs", "t.txt"},
+       true,
+       false,
+       false,
+       true},
       {"restore", {"/B", "t.txt"}, false, true},
+      {"restore in place, the target of two names",
+       {"/B", "t.txt"},
+       true,
+       true},
   };
   int points = 0;
   int killed = 0;
@@ -231,7 +314,7 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
       for (std::size_t i; (i = next++) < kill_points.size();) {
         const auto& [name, when] = kill_points[i];
         const std::string dir = root_ + "/point" + std::to_string(i);
-        Prepare(dir, job);
+        Prepare(dir, job, strace_);
         std::vector<std::string> argv = {
             strace_,
             "-qq",
@@ -247,8 +330,9 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
         int left = 0;
         std::string wrong = BrokenPromises(dir, job, &left);
         // A new file is unnamed until it is complete: only a kill between
-        // its naming and its rename can leave it behind.
-        if (left > 0 && name != "rename") {
+        // its naming and its rename, or while the old file it swapped out
+        // is checked and let go, can leave one behind.
+        if (left > 0 && kStrayMoments.count(name) == 0) {
           wrong += " a stray after a kill at " + name + ";";
         }
         wrong += SecondRunBroken(dir, job);

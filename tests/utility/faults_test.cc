@@ -19,6 +19,7 @@
 
 #include "platform/command_tail.h"
 #include "platform/console.h"
+#include "tests/support/posix/file_attributes.h"
 #include "tests/support/posix/system_call_double.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
@@ -154,9 +155,28 @@ struct Job {
   const char* label;
   std::string tail;
   std::vector<std::string> lines;
-  bool second_name;  // the target has another name: its backup is a copy
+  bool second_name;  // the target has another name: written in place
   bool restore;
+  bool access_list = false;  // the target has an access list, an attribute
+  // Begins with the mark of an in-place rewrite that failed at its end,
+  // the target then torn: the run must finish it first.
+  bool marked = false;
 };
+
+constexpr char kTorn[] = "b1\r\nxa\r\n";
+
+// What the access-list job's target was given, to be kept exactly.
+struct Attributes {
+  fs::perms mode;
+  std::map<std::string, std::string> extended;
+  bool operator==(const Attributes&) const = default;
+};
+
+Attributes AttributesOf(const std::string& path) {
+  return {fs::status(path).permissions(), test_support::Attributes(path)};
+}
+
+Attributes prepared;
 
 // Sets up the job's files in the current directory.
 void Prepare(const Job& job) {
@@ -168,6 +188,22 @@ void Prepare(const Job& job) {
   WriteFileBytes("p.prs", kPairs);
   if (job.second_name) {
     fs::create_hard_link("t.txt", "other");
+  }
+  if (job.access_list) {
+    fs::permissions("t.txt", fs::perms(0640));
+    EXPECT_TRUE(test_support::GiveNamedUserAccess("t.txt", 1, 6));
+    EXPECT_TRUE(test_support::SetAttribute("t.txt", "user.note", "x"));
+    prepared = AttributesOf("t.txt");
+    EXPECT_EQ(prepared.extended.size(), 2u);
+  }
+  if (job.marked) {
+    Outcome failed =
+        RunInChild("/Fp.prs t.txt", {}, [](const SystemCall& call) {
+          return std::string(call.name) == "ftruncate" ? EIO : 0;
+        });
+    EXPECT_EQ(failed.status, 57);
+    EXPECT_TRUE(FileExists("OKIKAERU.MRK"));
+    test_support::OverwriteInPlace("t.txt", kTorn);
   }
 }
 
@@ -185,11 +221,28 @@ void CheckAfter(const Job& job, const Outcome& outcome) {
   }
   if (job.second_name) {
     allowed.push_back("other");
-    EXPECT_EQ(ReadFileBytes("other"), kOld);
+    EXPECT_TRUE(fs::equivalent("t.txt", "other"));
   }
+  // A failed in-place write leaves its mark, which the next run settles.
+  allowed.push_back("OKIKAERU.MRK");
   for (const std::string& name : test_support::EntryNames(".")) {
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
         << "stray " << name;
+  }
+  if (job.access_list) {
+    EXPECT_TRUE(AttributesOf("t.txt") == prepared);
+  }
+  if (FileExists("OKIKAERU.MRK")) {
+    // The target may be torn; its whole text waits in the mark's source,
+    // and the next run finishes it.
+    EXPECT_EQ(job.restore ? backup : ReadFileBytes("OKIKAERU.$$$"),
+              job.restore ? kOldBackup : kNew);
+    const Outcome next =
+        RunInChild(job.tail, job.lines, [](const SystemCall&) { return 0; });
+    EXPECT_EQ(next.status, 0);
+    EXPECT_FALSE(FileExists("OKIKAERU.MRK"));
+    EXPECT_EQ(ReadFileBytes("t.txt"), job.restore ? kOldBackup : kNew);
+    return;
   }
   if (job.restore) {
     EXPECT_EQ(backup, kOldBackup);
@@ -200,8 +253,10 @@ void CheckAfter(const Job& job, const Outcome& outcome) {
     return;
   }
   EXPECT_TRUE(target == kOld || target == kNew) << target;
-  EXPECT_TRUE(backup == kOldBackup || backup == kOld) << backup;
-  if (target == kNew) {
+  EXPECT_TRUE(backup == kOldBackup || backup == kOld ||
+              (job.marked && backup == kNew))
+      << backup;
+  if (target == kNew && !job.marked) {
     // The backup existed before the target was touched.
     EXPECT_EQ(backup, kOld);
   }
@@ -250,9 +305,27 @@ TEST(FailedCall, ReadOfAStretchEndsTheRunWithItsNumber) {
 TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
   const Job jobs[] = {
       {"rewrite, pairs from a file", "/Fp.prs t.txt", {}, false, false},
-      {"rewrite, the backup a copy", "/Fp.prs t.txt", {}, true, false},
+      {"rewrite in place, the target of two names",
+       "/Fp.prs t.txt",
+       {},
+       true,
+       false},
+      {"rewrite, the target with an access list",
+       "/Fp.prs t.txt",
+       {},
+       false,
+       false,
+       true},
+      {"rewrite that finds a mark",
+       "/Fp.prs t.txt",
+       {},
+       true,
+       false,
+       false,
+       true},
       {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
       {"restore", "/B t.txt", {}, false, true},
+      {"restore in place, the target of two names", "/B t.txt", {}, true, true},
   };
   long injected = 0;
   std::map<std::string, int> absorbed;

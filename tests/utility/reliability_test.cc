@@ -112,7 +112,7 @@ TEST_F(Reliability, BackupNamedAsTheTargetIsStillRefused) {
   Put("OKIKAERU.ORG", "a\r\n");
   Put("p.prs", PairFile({"a", "b"}));
   auto result = Run({"/Fp.prs", "okikaeru.org"});
-  EXPECT_EQ(result.status, 5) << result.output;
+  EXPECT_EQ(result.status, 64) << result.output;
   EXPECT_EQ(Get("OKIKAERU.ORG"), "a\r\n");
 }
 

@@ -127,6 +127,40 @@ const Host kDouble = {
         return h.pread(fd, bytes, size, offset);
       });
     },
+    [](const char* a, const char* b) {
+      return Through<int>("exchange", -1, b,
+                          [&](const Host& h) { return h.exchange(a, b); });
+    },
+    [](int fd, off_t size) {
+      return Through<int>("ftruncate", fd, nullptr,
+                          [&](const Host& h) { return h.ftruncate(fd, size); });
+    },
+    [](const char* path, char* names, std::size_t size) {
+      return Through<ssize_t>("llistxattr", -1, path, [&](const Host& h) {
+        return h.llistxattr(path, names, size);
+      });
+    },
+    [](const char* path, const char* name, void* value, std::size_t size) {
+      return Through<ssize_t>("lgetxattr", -1, path, [&](const Host& h) {
+        return h.lgetxattr(path, name, value, size);
+      });
+    },
+    [](int fd, char* names, std::size_t size) {
+      return Through<ssize_t>("flistxattr", fd, nullptr, [&](const Host& h) {
+        return h.flistxattr(fd, names, size);
+      });
+    },
+    [](int fd, const char* name, const void* value, std::size_t size,
+       int flags) {
+      return Through<int>("fsetxattr", fd, nullptr, [&](const Host& h) {
+        return h.fsetxattr(fd, name, value, size, flags);
+      });
+    },
+    [](int fd, const char* name) {
+      return Through<int>("fremovexattr", fd, nullptr, [&](const Host& h) {
+        return h.fremovexattr(fd, name);
+      });
+    },
 };
 
 }  // namespace
