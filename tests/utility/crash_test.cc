@@ -58,17 +58,6 @@ const std::set<std::string> kNotFileCalls = {
 const std::set<std::string> kStrayMoments = {"rename", "renameat2",
                                              "newfstatat", "unlink"};
 
-std::string FindStrace() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/strace").c_str(), X_OK) == 0) {
-      return dir + "/strace";
-    }
-  }
-  return "";
-}
-
 std::string Rewritten(std::string text) {
   std::replace(text.begin(), text.end(), 'a', 'b');
   return text;
@@ -223,7 +212,7 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
 class Crash : public ::testing::Test {
  protected:
   void SetUp() override {
-    strace_ = FindStrace();
+    strace_ = test_support::FindProgram("strace");
     if (strace_.empty()) {
       GTEST_SKIP() << "strace is not installed";
     }
@@ -364,7 +353,8 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
 }
 
 TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
-  // About 40 MB of lines, killed at moments spread over a run's length.
+  // About 40 MB of lines, killed at moments spread over a run's length; a
+  // target of two names is written in place, where a kill can tear it.
   std::string line = "line a " + std::string(70, 'x') + "\r\n";
   std::string big;
   big.reserve(40 << 20);
@@ -376,33 +366,58 @@ TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
   fs::create_directories(dir);
   WriteFileBytes(dir + "/p.prs", kPairs);
   std::vector<std::string> argv = {OKIKAERU_PATH, "/Fp.prs", "t.txt"};
-  // The length of a whole run, to spread the kills over.
-  WriteFileBytes(dir + "/t.txt", big);
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
-  const auto whole = std::chrono::steady_clock::now() - start;
   int killed = 0;
-  for (int moment = 1; moment <= 8; ++moment) {
-    SCOPED_TRACE(moment);
+  int marks_finished = 0;
+  for (bool two_names : {false, true}) {
+    // The length of a whole run, to spread the kills over.
     WriteFileBytes(dir + "/t.txt", big);
-    fs::remove(dir + "/OKIKAERU.ORG");
-    test_support::RunningProgram run(argv, dir);
-    std::this_thread::sleep_for(whole * moment / 8);
-    run.Kill();
-    killed += run.Finish().status == 128 + SIGKILL;
-    const std::string target = ReadFileBytes(dir + "/t.txt");
-    const bool is_new = target.size() == big_new.size() && target == big_new;
-    EXPECT_TRUE(is_new || target == big) << "target neither old nor new";
-    if (is_new) {
-      EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
+    if (two_names) {
+      fs::create_hard_link(dir + "/t.txt", dir + "/other");
     }
-    for (const std::string& name : test_support::EntryNames(dir)) {
-      EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
-                                         "OKIKAERU.$$$"))
-          << "stray";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    for (int moment = 1; moment <= 8; ++moment) {
+      SCOPED_TRACE(std::to_string(moment) + (two_names ? ", two names" : ""));
+      fs::remove(dir + "/other");
+      WriteFileBytes(dir + "/t.txt", big);
+      if (two_names) {
+        fs::create_hard_link(dir + "/t.txt", dir + "/other");
+      }
+      fs::remove(dir + "/OKIKAERU.ORG");
+      test_support::RunningProgram run(argv, dir);
+      std::this_thread::sleep_for(whole * moment / 8);
+      run.Kill();
+      killed += run.Finish().status == 128 + SIGKILL;
+      const std::string target = ReadFileBytes(dir + "/t.txt");
+      const bool is_new = target.size() == big_new.size() && target == big_new;
+      if (fs::exists(dir + "/OKIKAERU.MRK")) {
+        // Perhaps torn: the whole new text waits, and the next run ends it.
+        EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.$$$") == big_new);
+        EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
+        EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+        EXPECT_TRUE(ReadFileBytes(dir + "/t.txt") == big_new);
+        ++marks_finished;
+      } else {
+        EXPECT_TRUE(is_new || target == big) << "target neither old nor new";
+        if (is_new) {
+          EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
+        }
+      }
+      if (two_names) {
+        EXPECT_TRUE(fs::equivalent(dir + "/t.txt", dir + "/other"));
+      }
+      for (const std::string& name : test_support::EntryNames(dir)) {
+        EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
+                                           "OKIKAERU.$$$", "other"))
+            << "stray";
+      }
     }
   }
   RecordProperty("killed_on_a_large_file", killed);
+  RecordProperty("marks_finished_on_a_large_file", marks_finished);
+  std::printf("large file: killed %d, marks finished by the next run %d\n",
+              killed, marks_finished);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (open files, the directory it holds) reaches the next.
 
 #include <errno.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,57 @@ TEST(TargetChangedDuringTheRun, StopsWith70AndKeepsTheChange) {
   EXPECT_EQ(ReadFileBytes("t.txt"), std::string(kOld) + "added\r\n");
   EXPECT_TRUE(FileExists("OKIKAERU.$$$"));
   EXPECT_FALSE(FileExists("OKIKAERU.ORG"));
+}
+
+TEST(TargetReplacedDuringTheCommit,
+     TheOtherFileIsNeverLostNorTakenForTheBackup) {
+  // Another program renames a file of its own over the target at one moment
+  // after the pass has begun: every call from there on, in turn.
+  const std::string theirs = "their file\r\n";
+  for (bool two_names : {false, true}) {
+    for (long moment = 1;; ++moment) {
+      SCOPED_TRACE(std::string(two_names ? "two names" : "one name") +
+                   ", moment " + std::to_string(moment));
+      test_support::InTempDir dir;
+      WriteFileBytes("t.txt", kOld);
+      WriteFileBytes("p.prs", kPairs);
+      if (two_names) {
+        fs::create_hard_link("t.txt", "other");
+      }
+      // Written now and renamed over the target in the child, so that its
+      // absence afterwards tells that the moment came.
+      WriteFileBytes("theirs.tmp", theirs);
+      bool pass_started = false;
+      long after = 0;
+      Outcome outcome =
+          RunInChild("/Fp.prs t.txt", {}, [&](const SystemCall& call) {
+            if (std::string(call.name) == "open" &&
+                call.path == "OKIKAERU.$$$") {
+              pass_started = true;
+            }
+            if (pass_started && ++after == moment) {
+              fs::rename("theirs.tmp", "t.txt");
+            }
+            return 0;
+          });
+      const bool replaced = !FileExists("theirs.tmp");
+      if (!replaced) {
+        break;  // the run had ended before this moment
+      }
+      EXPECT_EQ(ReadFileBytes("t.txt"), theirs) << "their file lost";
+      EXPECT_NE(ReadFileBytes("OKIKAERU.ORG"), theirs);
+      EXPECT_THAT(outcome.status, ::testing::AnyOf(0, 70));
+      if (outcome.status == 70) {
+        EXPECT_EQ(ReadFileBytes("OKIKAERU.$$$"), kNew);
+      }
+      if (two_names) {
+        EXPECT_THAT(ReadFileBytes("other"), ::testing::AnyOf(kOld, kNew));
+      }
+      if (::testing::Test::HasFailure()) {
+        return;
+      }
+    }
+  }
 }
 
 TEST(DirectoryFlush, FailureRaises57BeforeTheTargetIsReplaced) {

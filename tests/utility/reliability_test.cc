@@ -230,7 +230,8 @@ TEST_F(RestoreOnAFullDisk, FailedRestoreRaises61AndLeavesTheTarget) {
                         "        0 個のファイルをコピーしました\n" +
                         ReportOf(61, "DISK\\T.TXT")));
   EXPECT_EQ(test_support::ReadFileBytes(disk_ + "/t.txt"), "mine\r\n");
-  EXPECT_EQ(test_support::EntryNames(disk_), (std::vector<std::string>{"filler", "t.txt"}));
+  EXPECT_EQ(test_support::EntryNames(disk_),
+            (std::vector<std::string>{"filler", "t.txt"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -219,6 +221,17 @@ ProgramResult RunningProgram::Finish(int seconds) {
   pid_ = -1;
   result.status = StatusOf(status);
   return result;
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) {
+      return dir + "/" + name;
+    }
+  }
+  return "";
 }
 
 }  // namespace test_support

@@ -12,6 +12,9 @@ struct ProgramResult {
   std::string output;
 };
 
+// The full path of a program found on PATH, or the empty text.
+std::string FindProgram(const std::string& name);
+
 // Runs `argv` (no shell) in directory `dir` with `input` on its standard
 // input and LANG=C.UTF-8; gives its exit status and standard output.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
