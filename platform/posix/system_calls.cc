@@ -1,5 +1,6 @@
 #include "platform/posix/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -30,12 +31,11 @@ int HostSyncFileRange(int fd, off_t offset, off_t size) {
 }
 
 constexpr SystemCalls kHost = {
-    HostOpen,      ::read,            ::write,           ::close,
-    ::fstat,       ::lstat,           ::stat,            ::faccessat,
-    ::readlink,    ::unlink,          ::rename,          ::link,
-    ::linkat,      ::fsync,           ::fchown,          ::fchmod,
-    ::flock,       HostCloneFile,     HostCopyFileRange, HostSyncFileRange,
-    ::pread,
+    HostOpen, ::read,    ::write,       ::close,           ::fstat,
+    ::lstat,  ::stat,    ::faccessat,   ::readlink,        ::unlink,
+    ::rename, ::link,    ::linkat,      ::fsync,           ::fchown,
+    ::fchmod, ::flock,   HostCloneFile, HostCopyFileRange, HostSyncFileRange,
+    ::pread,  ::opendir, ::readdir,     ::closedir,
 };
 
 const SystemCalls* installed = &kHost;

@@ -156,27 +156,41 @@ struct Job {
   std::vector<std::string> lines;
   bool second_name;  // the target has another name: its backup is a copy
   bool restore;
+  std::string dir = "";  // the target's directory, when not the current one
 };
+
+// Where the job's target lies.
+std::string TargetPath(const Job& job) {
+  return job.dir.empty() ? "t.txt" : job.dir + "/t.txt";
+}
 
 // Sets up the job's files in the current directory.
 void Prepare(const Job& job) {
-  WriteFileBytes("t.txt", kOld);
+  if (!job.dir.empty()) {
+    fs::create_directory(job.dir);
+  }
+  WriteFileBytes(TargetPath(job), kOld);
   WriteFileBytes("OKIKAERU.ORG", kOldBackup);
   if (!job.lines.empty()) {
     return;
   }
   WriteFileBytes("p.prs", kPairs);
   if (job.second_name) {
-    fs::create_hard_link("t.txt", "other");
+    fs::create_hard_link(TargetPath(job), "other");
   }
 }
 
 // Checks what a job left: done whole, or failed with the fault's number and
 // nothing lost; either way no file but its own touched and no stray left.
 void CheckAfter(const Job& job, const Outcome& outcome) {
-  const std::string target = ReadFileBytes("t.txt");
+  const std::string target = ReadFileBytes(TargetPath(job));
   const std::string backup = ReadFileBytes("OKIKAERU.ORG");
   std::vector<std::string> allowed = {"OKIKAERU.$$$", "OKIKAERU.ORG", "t.txt"};
+  if (!job.dir.empty()) {
+    allowed.push_back(job.dir);
+    EXPECT_EQ(test_support::EntryNames(job.dir),
+              std::vector<std::string>{"t.txt"});
+  }
   if (job.lines.empty()) {
     allowed.push_back("p.prs");
     EXPECT_EQ(ReadFileBytes("p.prs"), kPairs);
@@ -253,9 +267,18 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
       {"rewrite, the backup a copy", "/Fp.prs t.txt", {}, true, false},
       {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
       {"restore", "/B t.txt", {}, false, true},
+      // The names are upper-cased, so each component is found by reading
+      // its directory: the current one for SUB, then sub for T.TXT.
+      {"rewrite, the target in a directory",
+       "/Fp.prs sub\\t.txt",
+       {},
+       false,
+       false,
+       "sub"},
   };
   long injected = 0;
   std::map<std::string, int> absorbed;
+  std::map<std::string, int> ended;
   for (const Job& job : jobs) {
     for (int errno_value : {ENOSPC, EIO, EACCES}) {
       for (long at = 1;; ++at) {
@@ -276,6 +299,7 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
           // A failure the run may pass over: a hint, or a way with a fallback.
           ++absorbed[outcome.failed_call];
         } else {
+          ++ended[outcome.failed_call];
           EXPECT_EQ(outcome.status, NumberFor(errno_value))
               << "failed " << outcome.failed_call;
         }
@@ -286,6 +310,10 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
       }
     }
   }
+  // A name given in another case than the file's is found by reading its
+  // directory, and a failed read ends the run with its number.
+  EXPECT_GT(ended["opendir"], 0);
+  EXPECT_GT(ended["readdir"], 0);
   ::testing::Test::RecordProperty("faults_injected",
                                   static_cast<int>(injected));
   std::printf("faults injected: %ld; passed over, by call:", injected);
