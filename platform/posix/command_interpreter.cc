@@ -527,7 +527,13 @@ int ExecuteCommand(const std::vector<std::string>& words) {
   } else if (words.size() > 3) {
     outcome = {error::kArgumentOutOfRange, kTooManyParametersText};
   } else {
-    outcome = Copy(words[1], words[2]);
+    try {
+      outcome = Copy(words[1], words[2]);
+    } catch (const error::Error& failure) {
+      // A name that cannot be resolved (its directory unreadable) is the
+      // copy's failure, like any other.
+      outcome = Failure(failure.number(), words[1]);
+    }
     SettleShares(words[2], outcome.number == 0);
   }
   if (outcome.number == 0) {

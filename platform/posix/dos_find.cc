@@ -1,7 +1,5 @@
 #include "platform/posix/dos_find.h"
 
-#include <dirent.h>
-#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -190,19 +188,12 @@ std::string ShiftJisOrStandIns(std::string_view host) {
 }
 
 // A directory's entries but "." and "..", in its own order, with their 8.3
-// names; nothing when it cannot be read, with errno telling why.
+// names; nothing when it is not there. One that cannot be read raises the
+// number of its failure, as ListDirectory does.
 std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
-  DIR* stream = opendir(dir.c_str());
-  if (stream == nullptr) {
-    return std::nullopt;
-  }
   std::vector<HostEntry> entries;
   std::vector<LongName> long_names;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
+  const bool listed = ListDirectory(dir, [&](std::string_view name) {
     LongName long_name;
     long_name.sjis = FromHost(name, "_");
     // A name that does not come back the same has lost something on the
@@ -213,8 +204,10 @@ std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
     }
     entries.push_back({std::string(name), {}});
     long_names.push_back(std::move(long_name));
+  });
+  if (!listed) {
+    return std::nullopt;
   }
-  closedir(stream);
   const std::vector<std::string> short_names = AssignShortNames(long_names);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i].short_name = short_names[i];
@@ -370,9 +363,10 @@ void FindFirst(const DosRegisters& in, DosRegisters& out) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
+  // The whole directory is read here, so find next never reads it.
   const std::optional<std::vector<HostEntry>> listing = ReadDirectory(*dir);
   if (!listing) {
-    Fail(out, errno == EACCES ? kDosAccessDenied : kDosPathNotFound);
+    Fail(out, kDosPathNotFound);
     return;
   }
 

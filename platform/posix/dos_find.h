@@ -17,10 +17,14 @@
 // name that has none gets an alias (LONGNA~1.TXT), stable for one search.
 //
 // Failures (carry set, AX): 18 no matching entry or no more, 3 no such
-// directory, 2 a last component that names nothing ("SUB\", "A.B.C"),
-// 5 a directory that cannot be read. A transfer area that was never set, or
-// a transfer area or pattern that does not lie wholly inside a registered
-// buffer, raises 5 as every address of DosInterrupt does.
+// directory, 2 a last component that names nothing ("SUB\", "A.B.C").
+// A directory that cannot be read (refused, an I/O error, no memory for its
+// listing) is a fault of the disk, not an answer of the search: as an
+// unanswered critical error ends an MS-DOS program, it raises its number
+// (75, 57, 7) and the search gives no entry at all. Find first reads the
+// whole directory, so find next never fails so. A transfer area that was
+// never set, or a transfer area or pattern that does not lie wholly inside a
+// registered buffer, raises 5 as every address of DosInterrupt does.
 
 #include "platform/registers.h"
 

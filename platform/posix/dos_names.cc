@@ -4,11 +4,15 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/encoding.h"
+#include "platform/posix/errno_map.h"
+#include "platform/posix/system_calls.h"
 #include "shiftjis/text.h"
 
 namespace platform::posix {
@@ -75,28 +79,52 @@ std::string MatchEntry(const std::string& host_dir,
   if (lstat(exact.c_str(), &st) == 0 || errno != ENOENT) {
     return host_component;
   }
-  DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) {
-    return host_component;
-  }
   const bool shift_jis = HostIsShiftJis();
   const std::string wanted = FoldHost(host_component, shift_jis);
   std::string match;
   bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
+  const bool listed = ListDirectory(host_dir, [&](std::string_view name) {
     // Folding keeps the length: most names are told apart without it.
     if (name.size() == wanted.size() && FoldHost(name, shift_jis) == wanted &&
         (!found || name < match)) {
       match = name;
       found = true;
     }
+  });
+  return listed && found ? match : host_component;
+}
+
+bool ListDirectory(const std::string& host_dir,
+                   const std::function<void(std::string_view name)>& take) {
+  struct Closer {
+    void operator()(DIR* dir) const { Sys().closedir(dir); }
+  };
+  auto fail = [](int error) {
+    if (error != ENOENT && error != ENOTDIR) {
+      RaiseSystemError(error);
+    }
+    return false;
+  };
+  std::unique_ptr<DIR, Closer> dir(Sys().opendir(host_dir.c_str()));
+  if (dir == nullptr) {
+    return fail(errno);
   }
-  closedir(dir);
-  return found ? match : host_component;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = Sys().readdir(dir.get());
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      take(name);
+    }
+  }
+  // Still readdir's own: nothing has run since it gave nullptr.
+  if (const int error = errno; error != 0) {
+    return fail(error);
+  }
+  return true;
 }
 
 std::string ResolveHostPath(std::string_view sjis_name) {

@@ -173,14 +173,25 @@ int SyncDirectory(const std::string& dir) {
 // Removes the new files that a copy killed between naming its file and
 // renaming it left in `dir`: those of processes that no longer run.
 void RemoveStrays(const std::string& dir) {
-  DIR* listing = opendir(dir.c_str());
+  // Only tidying: a directory that cannot be read whole is left for a later
+  // copy into it, and the copy goes on.
+  DIR* listing = Sys().opendir(dir.c_str());
   if (listing == nullptr) {
     return;
   }
   const std::string prefix = kCandidatePrefix;
   const std::string suffix = kCandidateSuffix;
   std::vector<std::string> strays;
-  while (const dirent* entry = readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = Sys().readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        Sys().closedir(listing);
+        return;
+      }
+      break;
+    }
     std::string name = entry->d_name;
     if (name.size() <= prefix.size() + suffix.size() ||
         name.compare(0, prefix.size(), prefix) != 0 ||
@@ -194,7 +205,7 @@ void RemoveStrays(const std::string& dir) {
       strays.push_back(Join(dir, name));
     }
   }
-  closedir(listing);
+  Sys().closedir(listing);
   for (const std::string& stray : strays) {
     Sys().unlink(stray.c_str());
   }

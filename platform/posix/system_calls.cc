@@ -1,5 +1,6 @@
 #include "platform/posix/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -63,6 +64,9 @@ constexpr SystemCalls kHost = {
     ::flistxattr,
     ::fsetxattr,
     ::fremovexattr,
+    ::opendir,
+    ::readdir,
+    ::closedir,
 };
 
 const SystemCalls* installed = &kHost;

@@ -6,6 +6,7 @@
 // an I/O error, a refusal) or act between them. Each entry has the host
 // call's contract: a result of -1 with errno set on failure.
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -52,6 +53,12 @@ struct SystemCalls {
   int (*fsetxattr)(int fd, const char* name, const void* value,
                    std::size_t size, int flags);
   int (*fremovexattr)(int fd, const char* name);
+  // A directory's listing. opendir gives nullptr with errno set on failure;
+  // readdir gives nullptr both at the end, errno untouched, and on failure,
+  // errno set: a caller clears errno before each call to tell them apart.
+  DIR* (*opendir)(const char* path);
+  struct dirent* (*readdir)(DIR* dir);
+  int (*closedir)(DIR* dir);
 };
 
 // The host's own calls.

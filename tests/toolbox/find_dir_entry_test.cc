@@ -3,6 +3,8 @@
 
 #include "toolbox/find_dir_entry.h"
 
+#include <dirent.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/system_calls.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 
@@ -156,6 +160,75 @@ TEST_F(FindDirEntryTest, LongNamesListedUnderAliases) {
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "ANOTHE~1.TXT",
                                              "AVERYL~1.TEX", "PROGRA~1"}));
   EXPECT_EQ(Walk("PROGRA~1\\*.*"), (std::vector<std::string>{".", ".."}));
+}
+
+// The host's calls with one directory read failed: the `fault_nth` call of
+// `fault_call` fails with `fault_errno`.
+std::string fault_call;
+int fault_nth = 0;
+int fault_errno = 0;
+int fault_seen = 0;
+
+bool FaultHits(const char* call) {
+  return fault_call == call && ++fault_seen == fault_nth;
+}
+
+platform::posix::SystemCalls FaultyCalls() {
+  platform::posix::SystemCalls calls = platform::posix::HostSystemCalls();
+  calls.opendir = [](const char* path) -> DIR* {
+    if (FaultHits("opendir")) {
+      errno = fault_errno;
+      return nullptr;
+    }
+    return platform::posix::HostSystemCalls().opendir(path);
+  };
+  calls.readdir = [](DIR* dir) -> dirent* {
+    if (FaultHits("readdir")) {
+      errno = fault_errno;
+      return nullptr;
+    }
+    return platform::posix::HostSystemCalls().readdir(dir);
+  };
+  return calls;
+}
+
+// A directory that cannot be read ends the search with the number of the
+// failure, never with a listing that looks whole; the counter is left at 0,
+// so the next call starts afresh.
+TEST_F(FindDirEntryTest, FailedReadOfTheDirectoryRaisesItsNumber) {
+  Touch("A.TXT");
+  Touch("B.TXT");
+  struct Case {
+    const char* call;
+    int nth;
+    int errno_value;
+    int number;
+  };
+  // ".", "..", two names and the end: 5 reads.
+  const Case kCases[] = {
+      {"opendir", 1, EIO, 57},    {"opendir", 1, EACCES, 75},
+      {"opendir", 1, ENOMEM, 7},  {"readdir", 1, EIO, 57},
+      {"readdir", 3, EACCES, 75}, {"readdir", 5, ENOMEM, 7},
+  };
+  const platform::posix::SystemCalls faulty = FaultyCalls();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth) +
+                 ", errno " + std::to_string(c.errno_value));
+    fault_call = c.call;
+    fault_nth = c.nth;
+    fault_errno = c.errno_value;
+    fault_seen = 0;
+    FindRecord record{};
+    std::int16_t counter = 0;
+    std::int16_t attribute = 0;
+    platform::posix::InstallSystemCalls(&faulty);
+    EXPECT_RAISES(FindDirEntry("*.TXT", attribute, record, counter), c.number);
+    platform::posix::InstallSystemCalls(nullptr);
+    EXPECT_EQ(counter, 0);
+  }
+  std::vector<std::string> names = Walk("*.TXT");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
 }
 
 // A search longer than the counter's range must never bring it round to 0,

@@ -213,6 +213,7 @@ struct Job {
   // Begins with the mark of an in-place rewrite that failed at its end,
   // the target then torn: the run must finish it first.
   bool marked = false;
+  std::string dir = "";  // the target's directory, when not the current one
 };
 
 constexpr char kTorn[] = "b1\r\nxa\r\n";
@@ -230,16 +231,24 @@ Attributes AttributesOf(const std::string& path) {
 
 Attributes prepared;
 
+// Where the job's target lies.
+std::string TargetPath(const Job& job) {
+  return job.dir.empty() ? "t.txt" : job.dir + "/t.txt";
+}
+
 // Sets up the job's files in the current directory.
 void Prepare(const Job& job) {
-  WriteFileBytes("t.txt", kOld);
+  if (!job.dir.empty()) {
+    fs::create_directory(job.dir);
+  }
+  WriteFileBytes(TargetPath(job), kOld);
   WriteFileBytes("OKIKAERU.ORG", kOldBackup);
   if (!job.lines.empty()) {
     return;
   }
   WriteFileBytes("p.prs", kPairs);
   if (job.second_name) {
-    fs::create_hard_link("t.txt", "other");
+    fs::create_hard_link(TargetPath(job), "other");
   }
   if (job.access_list) {
     fs::permissions("t.txt", fs::perms(0640));
@@ -262,9 +271,14 @@ void Prepare(const Job& job) {
 // Checks what a job left: done whole, or failed with the fault's number and
 // nothing lost; either way no file but its own touched and no stray left.
 void CheckAfter(const Job& job, const Outcome& outcome) {
-  const std::string target = ReadFileBytes("t.txt");
+  const std::string target = ReadFileBytes(TargetPath(job));
   const std::string backup = ReadFileBytes("OKIKAERU.ORG");
   std::vector<std::string> allowed = {"OKIKAERU.$$$", "OKIKAERU.ORG", "t.txt"};
+  if (!job.dir.empty()) {
+    allowed.push_back(job.dir);
+    EXPECT_EQ(test_support::EntryNames(job.dir),
+              std::vector<std::string>{"t.txt"});
+  }
   if (job.lines.empty()) {
     allowed.push_back("p.prs");
     EXPECT_EQ(ReadFileBytes("p.prs"), kPairs);
@@ -378,9 +392,20 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
       {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
       {"restore", "/B t.txt", {}, false, true},
       {"restore in place, the target of two names", "/B t.txt", {}, true, true},
+      // The names are upper-cased, so each component is found by reading
+      // its directory: the current one for SUB, then sub for T.TXT.
+      {"rewrite, the target in a directory",
+       "/Fp.prs sub\\t.txt",
+       {},
+       false,
+       false,
+       false,
+       false,
+       "sub"},
   };
   long injected = 0;
   std::map<std::string, int> absorbed;
+  std::map<std::string, int> ended;
   for (const Job& job : jobs) {
     for (int errno_value : {ENOSPC, EIO, EACCES}) {
       for (long at = 1;; ++at) {
@@ -401,6 +426,7 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
           // A failure the run may pass over: a hint, or a way with a fallback.
           ++absorbed[outcome.failed_call];
         } else {
+          ++ended[outcome.failed_call];
           EXPECT_EQ(outcome.status, NumberFor(errno_value))
               << "failed " << outcome.failed_call;
         }
@@ -411,6 +437,10 @@ TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
       }
     }
   }
+  // A name given in another case than the file's is found by reading its
+  // directory, and a failed read ends the run with its number.
+  EXPECT_GT(ended["opendir"], 0);
+  EXPECT_GT(ended["readdir"], 0);
   ::testing::Test::RecordProperty("faults_injected",
                                   static_cast<int>(injected));
   std::printf("faults injected: %ld; passed over, by call:", injected);

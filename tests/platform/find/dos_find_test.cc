@@ -1,6 +1,7 @@
 // The directory search services of interrupt 21h over real temporary
 // directories, called through register records as a program would.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/find_data.h"
 #include "platform/registers.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/posix/system_call_double.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 
@@ -200,6 +202,54 @@ TEST_F(DosFind, FailuresCarryMsDosCodes) {
     EXPECT_EQ(listing.end_code, c.code);
   }
   EXPECT_TRUE(Search("*.*", kAttributeVolume).failed_at_once);
+}
+
+// A directory that cannot be read, whichever of its reads fails, raises the
+// number of the failure: the search gives no entry rather than a listing cut
+// short. One gone since its name was resolved is no such directory.
+TEST_F(DosFind, FailedReadOfADirectoryRaisesItsNumber) {
+  Make({"A.TXT", "B.TXT", "C.TXT", "sub/D.TXT", "sub/E.TXT"});
+  struct Case {
+    std::string pattern;
+    std::string call;
+    int nth;  // which call of that name fails
+    int errno_value;
+    int number;  // raised; 0 when the search fails with 3 in AX
+  };
+  // The current directory takes 7 reads: ".", "..", four names, the end.
+  // For SUB\*.* it is read to find "sub" by its upper-case name, then sub
+  // is opened second and read from the 8th read on.
+  const Case kCases[] = {
+      {"*.*", "opendir", 1, EIO, 57},
+      {"*.*", "opendir", 1, EACCES, 75},
+      {"*.*", "opendir", 1, ENOMEM, 7},
+      {"*.*", "readdir", 1, EIO, 57},
+      {"*.*", "readdir", 4, EACCES, 75},
+      {"*.*", "readdir", 7, ENOMEM, 7},
+      {"SUB\\*.*", "readdir", 3, EIO, 57},
+      {"SUB\\*.*", "opendir", 2, EACCES, 75},
+      {"SUB\\*.*", "readdir", 10, ENOMEM, 7},
+      {"*.*", "opendir", 1, ENOENT, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern + " " + c.call + " " + std::to_string(c.nth) +
+                 ", errno " + std::to_string(c.errno_value));
+    int seen = 0;
+    test_support::SystemCallDouble calls(
+        [&](const test_support::SystemCall& call) {
+          return call.name == c.call && ++seen == c.nth ? c.errno_value : 0;
+        });
+    if (c.number != 0) {
+      EXPECT_RAISES(Search(c.pattern), c.number);
+    } else {
+      const Listing listing = Search(c.pattern);
+      EXPECT_TRUE(listing.failed_at_once);
+      EXPECT_EQ(listing.end_code, kDosPathNotFound);
+    }
+    EXPECT_EQ(calls.failed(), 1);
+  }
+  EXPECT_EQ(Search("SUB\\*.*").SortedNames(),
+            Sorted({".", "..", "D.TXT", "E.TXT"}));
 }
 
 TEST_F(DosFind, FindDataLaidOutAsMsDosDoes) {

@@ -1,11 +1,13 @@
 #include "tests/support/posix/system_call_double.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/posix/system_calls.h"
@@ -17,13 +19,18 @@ using platform::posix::HostSystemCalls;
 
 SystemCallDouble* active = nullptr;
 
-// Runs `call` on the host unless the double says it fails.
+// Runs `call` on the host unless the double says it fails, with -1 or, for
+// a call that gives a pointer, nullptr.
 template <typename Result, typename Call>
 Result Through(const char* name, int fd, const char* path, Call call) {
   if (active != nullptr) {
     if (int error = active->Decision(name, fd, path)) {
       errno = error;
-      return static_cast<Result>(-1);
+      if constexpr (std::is_pointer_v<Result>) {
+        return nullptr;
+      } else {
+        return static_cast<Result>(-1);
+      }
     }
   }
   return call(HostSystemCalls());
@@ -160,6 +167,19 @@ const Host kDouble = {
       return Through<int>("fremovexattr", fd, nullptr, [&](const Host& h) {
         return h.fremovexattr(fd, name);
       });
+    },
+    [](const char* path) {
+      return Through<DIR*>("opendir", -1, path,
+                           [&](const Host& h) { return h.opendir(path); });
+    },
+    [](DIR* dir) {
+      return Through<struct dirent*>(
+          "readdir", dirfd(dir), nullptr,
+          [&](const Host& h) { return h.readdir(dir); });
+    },
+    [](DIR* dir) {
+      return Through<int>("closedir", dirfd(dir), nullptr,
+                          [&](const Host& h) { return h.closedir(dir); });
     },
 };
 

@@ -10,15 +10,18 @@ namespace test_support {
 
 // One call through the platform's system-call table.
 struct SystemCall {
-  const char* name;  // "open", "write", "fsync", ...
+  const char* name;  // "open", "write", "fsync", "readdir", ...
   long number;       // 1 for the first call seen, and so on
-  int fd;            // the descriptor it works on, or -1
+  int fd;            // the descriptor it works on (a directory's for readdir
+                     // and closedir), or -1
   std::string path;  // the name it works on, or empty
 };
 
 // Stands in for the host's system calls for its lifetime (one at a time).
 // Every call is recorded and handed to `decide`, which gives 0 to let the
-// host carry it out, or an errno value to fail it with, the host untouched.
+// host carry it out, or an errno value to fail it with, the host untouched
+// (a failed readdir gives nullptr, a failed closedir leaves the directory
+// open).
 class SystemCallDouble {
  public:
   using Decide = std::function<int(const SystemCall& call)>;
