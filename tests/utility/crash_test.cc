@@ -2,8 +2,9 @@
 // injection delivers SIGKILL as the call is entered), and at moments spread
 // over a run on a large file. After each kill nothing is lost: the target
 // is wholly old or wholly new, the backup exists before the target is
-// touched, no other file changes; and a second run completes, leaving no
-// stray file behind. Skipped where strace is missing.
+// touched, the pairs typed in are saved whole or not at all, no other file
+// changes; and a second run completes, leaving no stray file behind.
+// Skipped where strace is missing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ constexpr char kOld[] = "a1\r\nxa\r\n";
 constexpr char kNew[] = "b1\r\nxb\r\n";
 constexpr char kOldBackup[] = "an older backup\r\n";
 constexpr char kPairs[] = "a\r\nb\r\n\r\n\r\n";
+constexpr char kOldPairs[] = "earlier\r\npairs\r\n\r\n\r\n";
 
 // Calls that only set up the process or its memory: a kill there is a kill
 // before the run begins, already tried at its first file call.
@@ -74,6 +76,7 @@ struct Job {
   std::vector<std::string> args;
   bool second_name;  // the target has another name: its backup is a copy
   bool restore;
+  std::string input;  // the pairs typed in, or empty
 };
 
 void Prepare(const std::string& dir, const Job& job) {
@@ -83,6 +86,9 @@ void Prepare(const std::string& dir, const Job& job) {
   WriteFileBytes(dir + "/OKIKAERU.ORG", kOldBackup);
   if (job.second_name) {
     fs::create_hard_link(dir + "/t.txt", dir + "/other");
+  }
+  if (!job.input.empty()) {
+    WriteFileBytes(dir + "/OKIKAERU.PRS", kOldPairs);
   }
 }
 
@@ -99,6 +105,12 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
   }
   if (job.second_name && ReadFileBytes(dir + "/other") != kOld) {
     wrong += " the other name changed;";
+  }
+  if (!job.input.empty()) {
+    const std::string pairs = ReadFileBytes(dir + "/OKIKAERU.PRS");
+    if (pairs != kOldPairs && pairs != kPairs) {
+      wrong += " typed pairs not saved whole;";
+    }
   }
   if (job.restore) {
     if (backup != kOldBackup) {
@@ -118,8 +130,9 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
       wrong += " target replaced without its backup;";
     }
   }
-  const std::set<std::string> allowed = {"t.txt", "p.prs", "OKIKAERU.ORG",
-                                         "OKIKAERU.$$$", "other"};
+  const std::set<std::string> allowed = {"t.txt",        "p.prs",
+                                         "OKIKAERU.ORG", "OKIKAERU.$$$",
+                                         "OKIKAERU.PRS", "other"};
   for (const std::string& name : test_support::EntryNames(dir)) {
     if (name.rfind(".okikaeru-", 0) == 0) {
       ++*strays;
@@ -135,7 +148,7 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
   const std::string before = ReadFileBytes(dir + "/t.txt");
   std::vector<std::string> argv = {OKIKAERU_PATH};
   argv.insert(argv.end(), job.args.begin(), job.args.end());
-  auto result = test_support::RunProgram(argv, "", dir);
+  auto result = test_support::RunProgram(argv, job.input, dir);
   std::string wrong;
   if (result.status != 0) {
     wrong += " second run ended with " + std::to_string(result.status) + ";";
@@ -181,7 +194,7 @@ class Crash : public ::testing::Test {
     std::vector<std::string> argv = {strace_, "-qq", "-o", root_ + "/calls",
                                      OKIKAERU_PATH};
     argv.insert(argv.end(), job.args.begin(), job.args.end());
-    EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+    EXPECT_EQ(test_support::RunProgram(argv, job.input, dir).status, 0);
     std::vector<std::string> calls;
     std::ifstream trace(root_ + "/calls");
     for (std::string line; std::getline(trace, line);) {
@@ -207,9 +220,10 @@ class Crash : public ::testing::Test {
 
 TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
   const Job jobs[] = {
-      {"rewrite", {"/Fp.prs", "t.txt"}, false, false},
-      {"rewrite, the backup a copy", {"/Fp.prs", "t.txt"}, true, false},
-      {"restore", {"/B", "t.txt"}, false, true},
+      {"rewrite", {"/Fp.prs", "t.txt"}, false, false, ""},
+      {"rewrite, the backup a copy", {"/Fp.prs", "t.txt"}, true, false, ""},
+      {"restore", {"/B", "t.txt"}, false, true, ""},
+      {"rewrite, pairs typed in", {"t.txt"}, false, false, "a\nb\ny\n\n"},
   };
   int points = 0;
   int killed = 0;
@@ -243,7 +257,7 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
             "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(when),
             OKIKAERU_PATH};
         argv.insert(argv.end(), job.args.begin(), job.args.end());
-        auto result = test_support::RunProgram(argv, "", dir);
+        auto result = test_support::RunProgram(argv, job.input, dir);
         int left = 0;
         std::string wrong = BrokenPromises(dir, job, &left);
         // A new file is unnamed until it is complete: only a kill between
