@@ -31,6 +31,10 @@ class ConsoleDevice {
   virtual std::string ReadConsoleLine() = 0;
   // The next key, or the empty text when none is waiting.
   virtual std::string PollKey() = 0;
+  // True once the end of input has cut a reading short: the last line was
+  // given without its Return, or the last key is a Return that was never
+  // typed. Every reading after it is cut short too.
+  virtual bool InputEnded() { return false; }
   virtual int CursorRow() = 0;
   virtual int CursorColumn() = 0;
   virtual void PlaceCursor(int row, int column) = 0;
@@ -75,6 +79,9 @@ inline std::string ReadConsoleLine() {
 }
 inline std::string PollKey() {
   return Console().PollKey();
+}
+inline bool InputEnded() {
+  return Console().InputEnded();
 }
 inline int CursorRow() {
   return Console().CursorRow();

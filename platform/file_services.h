@@ -42,6 +42,19 @@ int FileHandle(int file);
 // read-only file system, 76 when the directory part is missing.
 void OpenOutput(int file, const std::string& name);
 
+// Opens a new file for writing that takes the name's place only when Close
+// is called: until then whatever stands at the name stays as it was, and a
+// process killed before the close leaves it so. The new file is made beside
+// the name (mode 0666 less the umask), without a name of its own where the
+// file system allows; Close writes it out, flushes it to the disk, renames
+// it over the name (a symbolic link there is replaced, never written
+// through) and flushes the directory, raising the number of a failure (61,
+// 57...). A failure before the rename removes the new file. CloseAllFiles
+// abandons a replacement not yet closed: the new file is removed and the
+// name keeps what it held. Raises as OpenOutput does for what stands at the
+// name.
+void OpenReplacement(int file, const std::string& name);
+
 // True when the next byte of an input file would be its end. Reads nothing.
 bool AtEnd(int file);
 
@@ -74,12 +87,19 @@ std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
 // part that failed is dropped, so closing does not raise its error again.
 void Write(int file, std::string_view bytes);
 
+// Writes out what every output file holds buffered, so that it is in the
+// file whatever happens to the process next; a replacement is left, as it is
+// not seen before its close. Raises nothing: a failure is kept, and the
+// file's close raises it.
+void FlushFiles();
+
 // Closes one file, writing out what is buffered (61 when the disk fills
 // then). The file is closed even when that fails. A number not open: nothing.
 void Close(int file);
 
-// Closes every open file, writing out what is buffered. Every file is
-// closed even when one fails; the first failure is raised afterwards.
+// Closes every open file, writing out what is buffered; a replacement not
+// closed yet is abandoned (see OpenReplacement). Every file is closed even
+// when one fails; the first failure is raised afterwards.
 void CloseAllFiles();
 
 // Deletes exactly the named file (no wildcards; a symbolic link itself):

@@ -103,6 +103,9 @@ bool ParseNumber(const Text& answer, float& value, bool& overflow) {
 }
 
 int ErrorReport(int number) {
+  // The lines written so far reach their file before the report waits for
+  // its answer, which a kill or a hang-up may never let come.
+  platform::FlushFiles();
   platform::WriteText("ERR     =");
   platform::WriteLine(NumberText(number));
   platform::WriteText("Filename=");

@@ -18,7 +18,8 @@ shiftjis::Text NumberText(long number);
 bool ParseNumber(const shiftjis::Text& answer, float& value, bool& overflow);
 
 // The report: the error's number, the target's name, the acknowledgement
-// prompt; then every file is closed. Returns the exit status, the error's
+// prompt, with what the open files hold buffered written out before it;
+// then every file is closed. Returns the exit status, the error's
 // number. An error raised while it runs goes on to the caller.
 int ErrorReport(int number);
 

@@ -59,17 +59,26 @@ void EnterPairs() {
   platform::WriteLine(messages::kOpeningLine2);
   int slot = 0;
   while (slot < kConsolePairLimit) {
+    // A pair that the end of input cuts short was never confirmed: the
+    // entry ends with the pairs that were.
     Text search = PromptField(messages::kSearchPrompt);
     PairTable.SearchTexts[slot] = search;
-    if (search.empty()) {
+    if (search.empty() || platform::InputEnded()) {
       break;
     }
     Text replacement = PromptField(messages::kReplacementPrompt);
     PairTable.ReplacementTexts[slot] = replacement;
+    if (platform::InputEnded()) {
+      break;
+    }
     platform::WriteLine("<" + search + messages::kShowPairMiddle + replacement +
                         messages::kShowPairEnd);
     platform::WriteLine(messages::kConfirmLine);
-    if (IsCancelKey(WaitForKey())) {
+    const Text key = WaitForKey();
+    if (platform::InputEnded()) {
+      break;
+    }
+    if (IsCancelKey(key)) {
       platform::WriteLine(messages::kCancelledLine);
     } else {
       ++slot;
@@ -83,7 +92,8 @@ void EnterPairs() {
 }
 
 void SavePairs() {
-  platform::OpenOutput(kOutputFile, kPairFileName);
+  // Whole or not at all: the old file stays until the new one is complete.
+  platform::OpenReplacement(kOutputFile, kPairFileName);
   for (int i = 0; i <= LastPair; ++i) {
     WriteLine(kOutputFile, SavedForm(PairTable.SearchTexts[i]));
     WriteLine(kOutputFile, SavedForm(PairTable.ReplacementTexts[i]));

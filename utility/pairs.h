@@ -7,17 +7,21 @@ namespace utility {
 
 // Console entry of up to 20 pairs, each shown back and accepted or
 // cancelled (N, n or ﾐ) with one key; saves them with SavePairs and sets
-// LastPair. Ends the run when no pair is accepted.
+// LastPair. The end of input ends the entry, and a pair it cuts short (at
+// its texts or its key) is dropped. Ends the run when no pair is accepted.
 void EnterPairs();
 
 // Writes pairs 0 to LastPair and the terminating pair (two empty lines) to
-// "OKIKAERU.PRS". A text that would not read back as typed (a comma, outer
-// blanks, a leading double quote) is written between double quotes.
+// "OKIKAERU.PRS", which holds either its old bytes or all of these, however
+// the run ends (a failure leaves the old file). A text that would not read back
+// as typed (a comma, outer blanks, a leading double quote) is written between
+// double quotes.
 void SavePairs();
 
 // Reads the pairs from PairFileName in two passes and sets LastPair. Ends
 // the run when there is none. Raises 53/76 for a missing file, 62 for a
-// file that ends in spaces, 9 past 16,383 pairs.
+// file that ends in spaces, 9 when the count passes 16,383 (two closing
+// empty lines count as a pair: 16,382 pairs at most before them).
 void LoadPairs();
 
 // The line SavePairs writes for `text`.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ struct OpenFile {
   off_t written = 0;  // output: bytes written to the file so far
   off_t hinted = 0;   // output: the disk has been asked for bytes up to here
   int handle = -1;    // its MS-DOS handle; a device has no descriptor
+  int kept_error = 0;  // output: a failure of FlushFiles, for the close
+  // A replacement: the host name it takes at its close, and the new file's
+  // own name while it has one.
+  std::string destination;
+  std::string temporary;
 };
 
 OpenFile files[kLastFile + 1];
@@ -155,7 +161,11 @@ int CloseSlot(OpenFile& slot) {
   if (slot.mode == Mode::kClosed) {
     return 0;
   }
-  int error = slot.mode == Mode::kOutput ? Flush(slot) : 0;
+  int error = slot.kept_error;
+  if (slot.mode == Mode::kOutput) {
+    const int flushed = Flush(slot);
+    error = error != 0 ? error : flushed;
+  }
   if (slot.fd < 0) {
     posix::CloseHandle(static_cast<std::uint16_t>(slot.handle));
   } else {
@@ -194,6 +204,128 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
   if (Sys().faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
     posix::RaiseSystemError(errno, host);
   }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Tries `make` on new names in `dir` until one is free; sets `name` to the
+// one it took. `make` gives 0 or an errno value; so does this. The names are
+// those of the command interpreter's new files, the process's number first,
+// so that a later run knows a stray one by them and removes it.
+int OnFreshName(const std::string& dir, std::string& name,
+                const std::function<int(const std::string&)>& make) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = (dir.back() == '/' ? dir : dir + "/") + ".okikaeru-" +
+                       std::to_string(getpid()) + "-f" +
+                       std::to_string(++counter) + ".tmp";
+    const int error = make(path);
+    if (error == 0) {
+      name = path;
+      return 0;
+    }
+    if (error != EEXIST && error != EINTR) {
+      return error;
+    }
+  }
+  return EEXIST;
+}
+
+// Makes a replacement's new file in `dir`: unnamed where the file system
+// allows, so that a process killed before its close leaves nothing, else
+// under a new name, which `temporary` is set to. Gives the descriptor, or
+// -1 with errno set.
+int CreateBeside(const std::string& dir, std::string& temporary) {
+  // An unnamed file is named through /proc, which a chroot may lack.
+  static const bool can_name =
+      Sys().faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
+  if (can_name) {
+    const int fd =
+        Sys().open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Kernels and file systems without unnamed files say so in these ways.
+    if (fd >= 0 ||
+        (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+      return fd;
+    }
+  }
+  int fd = -1;
+  const int error = OnFreshName(dir, temporary, [&](const std::string& path) {
+    fd = Sys().open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  errno = error;
+  return error == 0 ? fd : -1;
+}
+
+// After a rename only the directory's flush makes the new name durable.
+// Gives 0 or an errno value; a directory that we may not open for reading,
+// or that cannot be flushed at all (EINVAL), gives 0.
+int SyncDirectory(const std::string& dir) {
+  const int fd = Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    return errno == EACCES || errno == EPERM ? 0 : errno;
+  }
+  const int error = Sys().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  Sys().close(fd);
+  return error;
+}
+
+// Closes a replacement's slot without giving its new file the name: what
+// waits is dropped and a named new file removed.
+void DiscardSlot(OpenFile& slot) {
+  const std::string temporary = slot.temporary;
+  slot.end = 0;
+  CloseSlot(slot);
+  if (!temporary.empty()) {
+    Sys().unlink(temporary.c_str());
+  }
+}
+
+// Puts a replacement's new file in its name's place: written out and
+// flushed, named where it has no name, renamed over the name, the directory
+// flushed. The slot is closed in every case, and the new file removed when
+// it did not take the place. Gives 0 or the first errno value met.
+int CommitSlot(OpenFile& slot) {
+  int error = Flush(slot);
+  if (error == 0 && Sys().fsync(slot.fd) != 0) {
+    error = errno;
+  }
+  if (error == 0 && slot.temporary.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(slot.fd);
+    error =
+        OnFreshName(DirectoryOf(slot.destination), slot.temporary,
+                    [&](const std::string& path) {
+                      return Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD,
+                                          path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                                 ? 0
+                                 : errno;
+                    });
+  }
+  if (error == 0) {
+    if (Sys().rename(slot.temporary.c_str(), slot.destination.c_str()) == 0) {
+      slot.temporary.clear();
+    } else {
+      error = errno;
+    }
+  }
+  const bool renamed = error == 0;
+  const std::string dir = DirectoryOf(slot.destination);
+  if (renamed) {
+    // Only a close that fails is left to report.
+    slot.destination.clear();
+    error = CloseSlot(slot);
+  } else {
+    DiscardSlot(slot);
+  }
+  return renamed && error == 0 ? SyncDirectory(dir) : error;
 }
 
 }  // namespace
@@ -267,6 +399,34 @@ void OpenOutput(int file, const std::string& name) {
   Attach(slot, fd);
   slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   slot.mode = Mode::kOutput;
+}
+
+void OpenReplacement(int file, const std::string& name) {
+  OpenFile& slot = Opened(file, Mode::kClosed);
+  std::string host = HostNameOf(name);
+  struct stat st;
+  if (Sys().lstat(host.c_str(), &st) == 0) {
+    CheckReplaceable(st, host);
+  } else if (errno != ENOENT) {
+    posix::RaiseSystemError(errno, host);
+  }
+  std::string temporary;
+  const int fd = CreateBeside(DirectoryOf(host), temporary);
+  if (fd < 0) {
+    posix::RaiseSystemError(errno, host);
+  }
+  try {
+    Attach(slot, fd);
+  } catch (...) {
+    if (!temporary.empty()) {
+      Sys().unlink(temporary.c_str());
+    }
+    throw;
+  }
+  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  slot.mode = Mode::kOutput;
+  slot.destination = host;
+  slot.temporary = temporary;
 }
 
 int FreeFile() {
@@ -369,8 +529,20 @@ void Write(int file, std::string_view bytes) {
   slot.end += bytes.size();
 }
 
+void FlushFiles() {
+  for (int file = kFirstFile; file <= kLastFile; ++file) {
+    OpenFile& slot = files[file];
+    if (slot.mode == Mode::kOutput && slot.destination.empty() &&
+        slot.kept_error == 0) {
+      slot.kept_error = Flush(slot);
+    }
+  }
+}
+
 void Close(int file) {
-  if (int error = CloseSlot(Slot(file))) {
+  OpenFile& slot = Slot(file);
+  if (int error =
+          slot.destination.empty() ? CloseSlot(slot) : CommitSlot(slot)) {
     posix::RaiseSystemError(error);
   }
 }
@@ -378,6 +550,10 @@ void Close(int file) {
 void CloseAllFiles() {
   int first_error = 0;
   for (int file = kFirstFile; file <= kLastFile; ++file) {
+    if (!files[file].destination.empty()) {
+      DiscardSlot(files[file]);
+      continue;
+    }
     int error = CloseSlot(files[file]);
     if (first_error == 0) {
       first_error = error;

@@ -59,6 +59,7 @@ bool StreamConsole::ReadInputLine(std::string& line) {
 std::string StreamConsole::ReadConsoleLine() {
   std::string line;
   ReadInputLine(line);
+  ended_ = ended_ || !line_ended_;
   model_.Write(line);
   if (echoed_ && line_ended_) {
     ModelConsole::WriteLineEnd();
@@ -70,7 +71,11 @@ std::string StreamConsole::ReadConsoleLine() {
 
 std::string StreamConsole::PollKey() {
   std::string line;
-  if (!ReadInputLine(line) || line.empty()) {
+  if (!ReadInputLine(line)) {
+    ended_ = true;
+    return "\r";
+  }
+  if (line.empty()) {
     return "\r";
   }
   auto first = static_cast<unsigned char>(line[0]);

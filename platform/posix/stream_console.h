@@ -12,7 +12,8 @@
 // send the special keys). Where the input is a terminal that echoes what is
 // typed, the answer's line end is already shown and is not written again. At
 // the end of input ReadConsoleLine gives the empty
-// text and PollKey Return, so a run never waits on closed input.
+// text and PollKey Return, so a run never waits on closed input; a last line
+// without its line end counts as cut short by the end (InputEnded).
 //
 // The screen model is kept as a PC-98 would show the dialogue, an answer
 // line included, so CursorRow, CursorColumn and CellCharacter work.
@@ -39,6 +40,7 @@ class StreamConsole : public ModelConsole {
   void WriteLineEnd() override;
   std::string ReadConsoleLine() override;
   std::string PollKey() override;
+  bool InputEnded() override { return ended_; }
   void Flush() override { std::fflush(out_); }
 
  private:
@@ -50,6 +52,7 @@ class StreamConsole : public ModelConsole {
   std::FILE* out_;
   bool echoed_;
   bool line_ended_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace platform::posix

@@ -485,6 +485,7 @@ std::string TerminalConsole::PollKey() {
   std::string key = DecodePending();
   idle_ = key.empty();
   if (key.empty() && input_ended_) {
+    gave_end_ = true;
     return "\r";
   }
   return key;
@@ -504,7 +505,13 @@ std::string TerminalConsole::NextKeyBlocking() {
 std::string TerminalConsole::ReadConsoleLine() {
   RedrawIfAsked();
   return EditConsoleLine(
-      model_, [this] { return NextKeyBlocking(); }, [this] { Render(); });
+      model_,
+      [this] {
+        std::string key = NextKeyBlocking();
+        gave_end_ = gave_end_ || key.empty();
+        return key;
+      },
+      [this] { Render(); });
 }
 
 }  // namespace platform::posix

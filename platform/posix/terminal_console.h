@@ -48,6 +48,8 @@ class TerminalConsole : public ModelConsole {
   // CPU; waits at most about 50 ms for the rest of an escape sequence. After
   // the end of input every call gives Return.
   std::string PollKey() override;
+  // True once a line was ended, or a Return given, by the hang-up.
+  bool InputEnded() override { return gave_end_; }
   void Flush() override { Render(); }
 
   // Puts the terminal back as it was; later output is not shown. Done by the
@@ -80,6 +82,7 @@ class TerminalConsole : public ModelConsole {
   KeyDecoder decoder_;
   std::string input_;
   bool input_ended_ = false;
+  bool gave_end_ = false;  // a reading was cut short by the end of input
   bool idle_ = false;  // the last PollKey found no key
   std::string output_;
   // What the terminal is known to show, so sequences go out only on change.

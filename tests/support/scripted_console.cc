@@ -19,7 +19,9 @@ void ScriptedConsole::WriteLineEnd() {
 
 std::string ScriptedConsole::ReadConsoleLine() {
   std::string line;
-  if (!lines_.empty()) {
+  if (lines_.empty()) {
+    ended_ = true;
+  } else {
     line = std::move(lines_.front());
     lines_.pop_front();
   }
@@ -31,6 +33,7 @@ std::string ScriptedConsole::ReadConsoleLine() {
 
 std::string ScriptedConsole::PollKey() {
   if (keys_.empty()) {
+    ended_ = true;
     return "\r";
   }
   std::string key = std::move(keys_.front());

@@ -14,7 +14,8 @@ namespace test_support {
 // A console for tests: keys and answer lines come from queues, the screen is
 // a model open for inspection, and everything written is kept in a
 // transcript. With its queues empty it behaves as closed input: no line
-// (the empty text) and Return for every key, so a test never blocks.
+// (the empty text) and Return for every key, so a test never blocks; from
+// the first such reading on, InputEnded is true.
 class ScriptedConsole : public platform::ModelConsole {
  public:
   // Queues the text of one key for PollKey; the empty text is a poll that
@@ -38,12 +39,14 @@ class ScriptedConsole : public platform::ModelConsole {
   void WriteLineEnd() override;
   std::string ReadConsoleLine() override;
   std::string PollKey() override;
+  bool InputEnded() override { return ended_; }
 
  private:
   std::deque<std::string> keys_;
   std::deque<std::string> lines_;
   std::string transcript_;
   int clear_count_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace test_support

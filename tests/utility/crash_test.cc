@@ -2,8 +2,9 @@
 // injection delivers SIGKILL as the call is entered), and at moments spread
 // over a run on a large file. After each kill nothing is lost: the target
 // is wholly old or wholly new, the backup exists before the target is
-// touched, no other file changes; and a second run completes, leaving no
-// stray file behind. Skipped where strace is missing.
+// touched, the pairs typed in are saved whole or not at all, no other file
+// changes; and a second run completes, leaving no stray file behind.
+// Skipped where strace is missing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ constexpr char kOld[] = "a1\r\nxa\r\n";
 constexpr char kNew[] = "b1\r\nxb\r\n";
 constexpr char kOldBackup[] = "an older backup\r\n";
 constexpr char kPairs[] = "a\r\nb\r\n\r\n\r\n";
+constexpr char kOldPairs[] = "earlier\r\npairs\r\n\r\n\r\n";
 
 // Calls that only set up the process or its memory: a kill there is a kill
 // before the run begins, already tried at its first file call.
@@ -76,6 +78,7 @@ struct Job {
   // Begins with the mark of an in-place rewrite that failed at its end,
   // the target then torn: the run must finish it first.
   bool marked = false;
+  std::string input = "";  // the pairs typed in, or empty
 };
 
 void Prepare(const std::string& dir, const Job& job,
@@ -104,6 +107,9 @@ void Prepare(const std::string& dir, const Job& job,
     EXPECT_TRUE(fs::exists(dir + "/OKIKAERU.MRK"));
     test_support::OverwriteInPlace(dir + "/t.txt", kTorn);
   }
+  if (!job.input.empty()) {
+    WriteFileBytes(dir + "/OKIKAERU.PRS", kOldPairs);
+  }
 }
 
 // The backup the job's run begins with.
@@ -126,6 +132,12 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
   }
   if (job.second_name && !fs::equivalent(dir + "/t.txt", dir + "/other")) {
     wrong += " the other name parted from the target;";
+  }
+  if (!job.input.empty()) {
+    const std::string pairs = ReadFileBytes(dir + "/OKIKAERU.PRS");
+    if (pairs != kOldPairs && pairs != kPairs) {
+      wrong += " typed pairs not saved whole;";
+    }
   }
   if (job.access_list &&
       test_support::Attributes(dir + "/t.txt").count("user.note") == 0) {
@@ -159,15 +171,16 @@ std::string BrokenPromises(const std::string& dir, const Job& job,
       wrong += " target replaced without its backup;";
     }
   }
-  const std::set<std::string> allowed = {"t.txt",        "p.prs",
-                                         "OKIKAERU.ORG", "OKIKAERU.$$$",
-                                         "OKIKAERU.MRK", "other"};
+  const std::set<std::string> allowed = {
+      "t.txt",        "p.prs",        "OKIKAERU.ORG", "OKIKAERU.$$$",
+      "OKIKAERU.MRK", "OKIKAERU.PRS", "other"};
   for (const std::string& name : test_support::EntryNames(dir)) {
     if (name.rfind(".okikaeru-", 0) == 0) {
       ++*strays;
       const std::string stray = ReadFileBytes(dir + "/" + name);
       if (stray != kOld && stray != kNew && stray != kOldBackup &&
-          stray != kTorn && stray.rfind(kMarkBegins, 0) != 0) {
+          stray != kTorn && stray != kPairs &&
+          stray.rfind(kMarkBegins, 0) != 0) {
         wrong += " a stray that is no whole text;";
       }
     } else if (allowed.count(name) == 0) {
@@ -185,7 +198,7 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
       marked && !job.restore ? kNew : ReadFileBytes(dir + "/t.txt");
   std::vector<std::string> argv = {OKIKAERU_PATH};
   argv.insert(argv.end(), job.args.begin(), job.args.end());
-  auto result = test_support::RunProgram(argv, "", dir);
+  auto result = test_support::RunProgram(argv, job.input, dir);
   std::string wrong;
   if (result.status != 0) {
     wrong += " second run ended with " + std::to_string(result.status) + ";";
@@ -235,7 +248,7 @@ class Crash : public ::testing::Test {
     std::vector<std::string> argv = {strace_, "-qq", "-o", root_ + "/calls",
                                      OKIKAERU_PATH};
     argv.insert(argv.end(), job.args.begin(), job.args.end());
-    EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+    EXPECT_EQ(test_support::RunProgram(argv, job.input, dir).status, 0);
     std::vector<std::string> calls;
     std::ifstream trace(root_ + "/calls");
     for (std::string line; std::getline(trace, line);) {
@@ -278,6 +291,13 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
        false,
        true},
       {"restore", {"/B", "t.txt"}, false, true},
+      {"rewrite, pairs typed in",
+       {"t.txt"},
+       false,
+       false,
+       false,
+       false,
+       "a\nb\ny\n\n"},
       {"restore in place, the target of two names",
        {"/B", "t.txt"},
        true,
@@ -315,7 +335,7 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
             "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(when),
             OKIKAERU_PATH};
         argv.insert(argv.end(), job.args.begin(), job.args.end());
-        auto result = test_support::RunProgram(argv, "", dir);
+        auto result = test_support::RunProgram(argv, job.input, dir);
         int left = 0;
         std::string wrong = BrokenPromises(dir, job, &left);
         // A new file is unnamed until it is complete: only a kill between

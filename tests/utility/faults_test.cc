@@ -98,6 +98,7 @@ constexpr char kOld[] = "a1\r\nxa\r\n";
 constexpr char kNew[] = "b1\r\nxb\r\n";
 constexpr char kOldBackup[] = "an older backup\r\n";
 constexpr char kPairs[] = "a\r\nb\r\n\r\n\r\n";
+constexpr char kOldPairs[] = "earlier\r\npairs\r\n\r\n\r\n";
 
 TEST(TargetChangedDuringTheRun, StopsWith70AndKeepsTheChange) {
   test_support::InTempDir dir;
@@ -244,6 +245,7 @@ void Prepare(const Job& job) {
   WriteFileBytes(TargetPath(job), kOld);
   WriteFileBytes("OKIKAERU.ORG", kOldBackup);
   if (!job.lines.empty()) {
+    WriteFileBytes("OKIKAERU.PRS", kOldPairs);
     return;
   }
   WriteFileBytes("p.prs", kPairs);
@@ -284,6 +286,9 @@ void CheckAfter(const Job& job, const Outcome& outcome) {
     EXPECT_EQ(ReadFileBytes("p.prs"), kPairs);
   } else {
     allowed.push_back("OKIKAERU.PRS");
+    // The pairs typed in are saved whole or not at all.
+    const std::string pairs = ReadFileBytes("OKIKAERU.PRS");
+    EXPECT_TRUE(pairs == kOldPairs || pairs == kPairs) << pairs;
   }
   if (job.second_name) {
     allowed.push_back("other");

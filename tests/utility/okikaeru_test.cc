@@ -15,6 +15,7 @@ namespace okikaeru_test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kOpening =
     "リターンのみの入力で置換を開始します。\n"
@@ -180,6 +181,54 @@ TEST_F(Okikaeru, ConsoleEntryWithCancelsSavesThePairs) {
   EXPECT_EQ(Get("OKIKAERU.PRS"), Sjis("猫\r\n犬\r\n\"a,b\"\r\n\r\n\r\n\r\n"));
   EXPECT_EQ(Get("doc.txt"), Sjis("犬とcat\r\n"));
   EXPECT_EQ(Get("OKIKAERU.ORG"), Sjis("猫とcat\r\n"));
+}
+
+TEST_F(Okikaeru, EndOfInputDropsThePairItCutsShort) {
+  const std::string old_pairs = PairFile({"x", "y"});
+  const std::string kept = PairFile({"cat", "dog"});
+  struct Case {
+    const char* label;
+    std::string input;
+    bool shown;               // the pair cut short was shown back first
+    std::string pairs_after;  // OKIKAERU.PRS afterwards
+    std::string target_after;
+  };
+  const Case cases[] = {
+      {"at the replacement prompt", "cat\ndog\ny\nb\n", false, kept,
+       "a dog b\r\n"},
+      {"in a replacement without its line end", "cat\ndog\ny\nb\nx", false,
+       kept, "a dog b\r\n"},
+      {"at the key", "cat\ndog\ny\nb\nx\n", true, kept, "a dog b\r\n"},
+      {"in a search text without its line end", "cat\ndog\ny\nb", false, kept,
+       "a dog b\r\n"},
+      {"a key without its line end still keeps its pair", "cat\ndog\ny", false,
+       kept, "a dog b\r\n"},
+      {"before any pair is kept", "b\nx\n", true, old_pairs, "a cat b\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    Put("doc.txt", "a cat b\r\n");
+    Put("OKIKAERU.PRS", old_pairs);
+    auto result = Run({"doc.txt"}, c.input);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Get("OKIKAERU.PRS"), c.pairs_after);
+    EXPECT_EQ(Get("doc.txt"), c.target_after);
+    EXPECT_EQ(result.output.find("<b>") != std::string::npos, c.shown)
+        << result.output;
+  }
+}
+
+TEST_F(Okikaeru, LinesWrittenBeforeAFailureAreInTheFileWhileTheReportWaits) {
+  Put("t.txt", "first a\r\n" + std::string(32766, 'x') + "a\r\nlast a\r\n");
+  Put("p.prs", PairFile({"a", "bb"}));
+  test_support::RunningProgram run({OKIKAERU_PATH, "/Fp.prs", "t.txt"},
+                                   dir_->path());
+  ASSERT_TRUE(run.WaitForOutput("ｴﾗｰ ﾃﾞｽ｡OK? "));
+  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
+  run.Kill();
+  EXPECT_EQ(run.Finish().status, 128 + 9);
+  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
 }
 
 TEST_F(Okikaeru, RefusedCommaIsAskedAgain) {

@@ -2,8 +2,11 @@
 // okikaeru in a tmux pane of the common sizes, resized while it runs, and on
 // terminals that cannot place the cursor.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -115,6 +118,21 @@ class Dialogue {
   std::string File(const std::string& name) const {
     return test_support::ReadFileBytes(dir_.File(name));
   }
+  void Put(const std::string& name, const std::string& bytes) const {
+    test_support::WriteFileBytes(dir_.File(name), bytes);
+  }
+  // Waits until okikaeru no longer runs: it holds its directory locked for
+  // as long as it does.
+  bool ProgramEnded() const {
+    return WaitFor([&] {
+      int fd = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (fd >= 0) {
+        close(fd);
+      }
+      return free;
+    });
+  }
 
  private:
   test_support::TempDir dir_;
@@ -185,6 +203,29 @@ TEST_F(OkikaeruInTmux, TheWholeDialogueStaysInView) {
     ASSERT_TRUE(dialogue.Ended());
     EXPECT_EQ(dialogue.Status(), "0");
     EXPECT_EQ(dialogue.File("doc.txt"), "A B C D E F g\r\nAB\r\n");
+  }
+}
+
+// The terminal closed while a search text is half typed: the program may
+// be ended by the hang-up at any moment, or first read the end of input. The
+// pairs file then holds what it held or the confirmed pair, whole; never
+// the text cut short.
+TEST_F(OkikaeruInTmux, ATerminalClosedMidTypingSavesOnlyTheConfirmedPairs) {
+  const std::string old_pairs = "x\r\ny\r\n\r\n\r\n";
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    Dialogue dialogue(80, 24, "");
+    dialogue.Put("OKIKAERU.PRS", old_pairs);
+    dialogue.Go();
+    ASSERT_TRUE(dialogue.EnterPair("a", "A"));
+    ASSERT_TRUE(dialogue.CursorAt(kSearchPrompt));
+    dialogue.tmux().SendText("c");
+    ASSERT_TRUE(dialogue.CursorAt(std::string(kSearchPrompt) + "? c"));
+    dialogue.tmux().Tmux("kill-session");
+    ASSERT_TRUE(dialogue.ProgramEnded());
+    const std::string pairs = dialogue.File("OKIKAERU.PRS");
+    EXPECT_TRUE(pairs == old_pairs || pairs == "a\r\nA\r\n\r\n\r\n")
+        << testing::PrintToString(pairs);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/file_services.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "platform/command_interpreter.h"
 #include "tests/platform/files/files_fixture.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/posix/system_call_double.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -198,6 +202,10 @@ TEST_F(FileServices, FailuresRaiseTheSystemsNumbers) {
       {"input a directory", [] { platform::OpenInput(1, "SUB"); }, 75},
       {"output a directory", [] { platform::OpenOutput(1, "SUB"); }, 75},
       {"output dir missing", [] { platform::OpenOutput(1, "NODIR\\X"); }, 76},
+      {"replacement a directory", [] { platform::OpenReplacement(1, "SUB"); },
+       75},
+      {"replacement dir missing",
+       [] { platform::OpenReplacement(1, "NODIR\\X"); }, 76},
       {"delete missing", [] { platform::DeleteFile("MISSING.TXT"); }, 53},
       {"delete dir missing", [] { platform::DeleteFile("NODIR\\X"); }, 76},
       {"delete a directory", [] { platform::DeleteFile("SUB"); }, 75},
@@ -292,6 +300,147 @@ TEST_F(FileServices, OutputReplacesWhateverStandsAtTheName) {
     EXPECT_FALSE(FileExists("nowhere.txt"));
     fs::remove("out.txt");
   }
+}
+
+// True when the current directory's file system makes unnamed files.
+bool HasUnnamedFiles() {
+  const int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+// The names in the current directory of new files not yet renamed.
+std::vector<std::string> NewFileNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : test_support::EntryNames(".")) {
+    if (name.rfind(".okikaeru-", 0) == 0) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+TEST_F(FileServices, ReplacementTakesTheNameWholeAtItsCloseOnly) {
+  struct Case {
+    const char* label;
+    std::function<void()> make_name;  // makes "out.txt", or nothing
+    std::string old;                  // what "out.txt" reads as before
+  };
+  const Case cases[] = {
+      {"nothing there", [] {}, ""},
+      {"plain file", [] { WriteFileBytes("out.txt", "a longer old text"); },
+       "a longer old text"},
+      {"symbolic link", [] { fs::create_symlink("target.txt", "out.txt"); },
+       "old target"},
+      {"dangling link", [] { fs::create_symlink("nowhere.txt", "out.txt"); },
+       ""},
+      {"hard link", [] { fs::create_hard_link("target.txt", "out.txt"); },
+       "old target"},
+  };
+  for (const bool unnamed : {true, false}) {
+    // Where the file system has no unnamed files, the new file has a name
+    // of its own until its close.
+    bool refused = false;
+    test_support::SystemCallDouble calls(
+        [&](const test_support::SystemCall& call) {
+          if (!unnamed && !refused && std::string(call.name) == "open" &&
+              call.path == ".") {
+            refused = true;
+            return EOPNOTSUPP;
+          }
+          return 0;
+        });
+    for (const Case& c : cases) {
+      for (const bool closed : {true, false}) {
+        SCOPED_TRACE(std::string(c.label) + (unnamed ? ", unnamed" : "") +
+                     (closed ? ", closed" : ", abandoned"));
+        refused = false;
+        WriteFileBytes("target.txt", "old target");
+        c.make_name();
+        const bool existed = fs::is_symlink("out.txt") || FileExists("out.txt");
+        platform::OpenReplacement(1, "out.txt");
+        platform::Write(1, "new");
+        platform::FlushFiles();
+        EXPECT_EQ(ReadFileBytes("out.txt"), c.old);
+        EXPECT_EQ(NewFileNames().size(),
+                  unnamed && HasUnnamedFiles() ? 0u : 1u);
+        if (closed) {
+          platform::Close(1);
+          EXPECT_FALSE(fs::is_symlink("out.txt"));
+          EXPECT_EQ(ReadFileBytes("out.txt"), "new");
+        } else {
+          platform::CloseAllFiles();
+          EXPECT_EQ(fs::is_symlink("out.txt") || FileExists("out.txt"),
+                    existed);
+          EXPECT_EQ(ReadFileBytes("out.txt"), c.old);
+        }
+        EXPECT_EQ(ReadFileBytes("target.txt"), "old target");
+        EXPECT_FALSE(FileExists("nowhere.txt"));
+        EXPECT_TRUE(NewFileNames().empty());
+        fs::remove("out.txt");
+      }
+    }
+  }
+}
+
+TEST_F(FileServices, ReplacementThatFailsAtItsCloseLeavesTheOldFile) {
+  struct Case {
+    const char* call;
+    int errno_value;
+    int number;
+    bool directory;  // the call on the directory, after the rename
+  };
+  const Case cases[] = {
+      {"write", ENOSPC, 61, false},  {"fsync", EIO, 57, false},
+      {"linkat", ENOSPC, 61, false}, {"rename", EIO, 57, false},
+      {"fsync", EIO, 57, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) +
+                 (c.directory ? " of the directory" : ""));
+    if (std::string(c.call) == "linkat" && !HasUnnamedFiles()) {
+      continue;  // only an unnamed file is linked to a name
+    }
+    WriteFileBytes("out.txt", "old");
+    test_support::SystemCallDouble calls(
+        [&](const test_support::SystemCall& call) {
+          return std::string(call.name) == c.call &&
+                         (call.fd < 0 ||
+                          test_support::IsDirectory(call.fd) == c.directory)
+                     ? c.errno_value
+                     : 0;
+        });
+    platform::OpenReplacement(1, "out.txt");
+    platform::Write(1, "new");
+    EXPECT_RAISES(platform::Close(1), c.number);
+    EXPECT_EQ(ReadFileBytes("out.txt"), c.directory ? "new" : "old");
+    EXPECT_TRUE(NewFileNames().empty());
+  }
+}
+
+TEST_F(FileServices, FlushFilesWritesOutWhatWaitsAndKeepsAFailureForTheClose) {
+  platform::OpenOutput(1, "out.txt");
+  platform::Write(1, "written");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "");
+  platform::FlushFiles();
+  EXPECT_EQ(ReadFileBytes("out.txt"), "written");
+  platform::Write(1, " and more");
+  platform::Close(1);
+  EXPECT_EQ(ReadFileBytes("out.txt"), "written and more");
+
+  platform::OpenOutput(1, "full.txt");
+  platform::Write(1, "lost");
+  {
+    test_support::SystemCallDouble calls(
+        [](const test_support::SystemCall& call) {
+          return std::string(call.name) == "write" ? ENOSPC : 0;
+        });
+    platform::FlushFiles();  // raises nothing
+  }
+  EXPECT_RAISES(platform::Close(1), 61);
 }
 
 TEST_F(FileServices, WritesLargeAndSmallPiecesInOrder) {
