@@ -27,6 +27,8 @@
 namespace platform {
 namespace {
 
+using posix::DirectoryOf;
+using posix::SyncDirectory;
 using posix::Sys;
 
 constexpr int kFirstFile = 1;
@@ -206,14 +208,6 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
   }
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Tries `make` on new names in `dir` until one is free; sets `name` to the
 // one it took. `make` gives 0 or an errno value; so does this. The names are
 // those of the command interpreter's new files, the process's number first,
@@ -263,19 +257,6 @@ int CreateBeside(const std::string& dir, std::string& temporary) {
   });
   errno = error;
   return error == 0 ? fd : -1;
-}
-
-// After a rename only the directory's flush makes the new name durable.
-// Gives 0 or an errno value; a directory that we may not open for reading,
-// or that cannot be flushed at all (EINVAL), gives 0.
-int SyncDirectory(const std::string& dir) {
-  const int fd = Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return errno == EACCES || errno == EPERM ? 0 : errno;
-  }
-  const int error = Sys().fsync(fd) != 0 && errno != EINVAL ? errno : 0;
-  Sys().close(fd);
-  return error;
 }
 
 // Closes a replacement's slot without giving its new file the name: what
