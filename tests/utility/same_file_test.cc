@@ -313,5 +313,43 @@ TEST_F(Marked, AMarkWhoseSourceIsGoneStopsTheRunWith70) {
   EXPECT_EQ(Get("work/OKIKAERU.ORG"), "a1\r\nxa\r\n");
 }
 
+TEST_F(OkikaeruOnSmallDisk, AFullDiskTearingAnInPlaceWriteLeavesAMarkNotALie) {
+  MountDisk("1200k");
+  std::string old_text;
+  std::string new_text;
+  for (int n = 0; n < 20000; ++n) {
+    old_text += "aaaaaaaaaa\r\n";
+    new_text += "bbbbbbbbbbbbbbbbbbbb\r\n";
+  }
+  Put("disk/t.txt", old_text);
+  fs::create_hard_link(Path("disk/t.txt"), Path("disk/other"));
+  Put("disk/p.prs", PairFile({"a", "bb"}));
+  // Room for the new text and the backup, not for the target's growth.
+  Put("disk/filler", std::string(128 << 10, 'f'));
+  auto full = RunOnDisk({"/Fp.prs", "t.txt"});
+  EXPECT_EQ(full.status, 61) << full.output;
+  const std::string torn = Get("disk/t.txt");
+  ASSERT_TRUE(torn != old_text && torn != new_text) << "not torn";
+  ASSERT_TRUE(Has("disk/OKIKAERU.MRK"));
+  EXPECT_TRUE(Get("disk/OKIKAERU.ORG") == old_text);
+  EXPECT_TRUE(Get("disk/OKIKAERU.$$$") == new_text);
+
+  // Still no room: the torn text is never read as the target's.
+  auto again = RunOnDisk({"/Fp.prs", "t.txt"});
+  EXPECT_EQ(again.status, 61) << again.output;
+  EXPECT_TRUE(Has("disk/OKIKAERU.MRK"));
+  EXPECT_TRUE(Get("disk/OKIKAERU.ORG") == old_text);
+
+  // With room again, any run there finishes it first.
+  fs::remove(Path("disk/filler"));
+  Put("disk/u.txt", "a\r\n");
+  auto finished = RunOnDisk({"/Fp.prs", "u.txt"});
+  EXPECT_EQ(finished.status, 0) << finished.output;
+  EXPECT_THAT(finished.output, HasSubstr("中断されたコピーを終えました"));
+  EXPECT_TRUE(Get("disk/t.txt") == new_text);
+  EXPECT_TRUE(fs::equivalent(Path("disk/t.txt"), Path("disk/other")));
+  EXPECT_FALSE(Has("disk/OKIKAERU.MRK"));
+}
+
 }  // namespace
 }  // namespace okikaeru_test
