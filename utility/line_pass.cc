@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -390,10 +389,17 @@ void ForEachText(std::string_view block, Each&& each) {
 // can write: a text is mostly short pieces between occurrences.
 class Bytes {
  public:
+  // Room for `size` bytes; what was held is gone when the room grows.
   char* Reserve(std::size_t size) {
     if (size > capacity_) {
-      capacity_ = std::max(size, capacity_ * 2);
-      data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+      const std::size_t capacity = std::max(size, capacity_ * 2);
+      // The old room goes first, so that the new one can fit where memory
+      // is short; none is claimed until it is had.
+      data_.reset();
+      capacity_ = 0;
+      size_ = 0;
+      data_ = std::make_unique_for_overwrite<char[]>(capacity);
+      capacity_ = capacity;
     }
     return data_.get();
   }
@@ -879,26 +885,26 @@ class ParallelPass {
   // Rewrites and writes the whole target, this thread with `pass`, each of
   // the others with one of its own, made from `sample`; raises what the
   // first failing stretch raises, after the stretches before it are
-  // written. No thread outlives it, however it ends.
+  // written, or what failed a thread's work outside its stretches. No
+  // thread outlives it, however it ends.
   void Run(BlockPass& pass, std::string_view sample) {
     const Text kept(sample);  // for the others, whatever this one reads
     std::vector<std::thread> threads;
-    try {
-      for (unsigned n = 1; n < threads_; ++n) {
-        threads.emplace_back([this, &kept] {
-          std::optional<BlockPass> own;
-          try {
-            own.emplace(kept);
-          } catch (const std::exception&) {
-            return;  // the others do its part
-          }
-          Work(*own);
-        });
+    threads.reserve(threads_);
+    for (unsigned n = 1; n < threads_; ++n) {
+      try {
+        threads.emplace_back([this, &kept] { Help(kept); });
+      } catch (const std::exception&) {
+        // No memory for another thread or its stack: fewer threads than
+        // asked for do the same work.
+        break;
       }
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for do the same work.
     }
-    Work(pass);
+    try {
+      Work(pass);
+    } catch (...) {
+      Stop(std::current_exception());
+    }
     for (std::thread& thread : threads) {
       thread.join();
     }
@@ -1020,10 +1026,11 @@ class ParallelPass {
     }
   }
 
-  // What the job's turn to write does; false when the pass ends with it.
-  bool WriteJob(const Job& job, BlockPass& pass) {
+  // What the job's turn to write does; false when the pass ends with it,
+  // with `failure` set when it fails.
+  bool WriteJob(const Job& job, BlockPass& pass, std::exception_ptr& failure) {
     if (job.read_failure) {
-      failure_ = job.read_failure;
+      failure = job.read_failure;
       return false;
     }
     try {
@@ -1033,10 +1040,43 @@ class ParallelPass {
         platform::Write(kOutputFile, job.result);
       }
     } catch (...) {
-      failure_ = std::current_exception();
+      failure = std::current_exception();
       return false;
     }
     return !job.ends_input;
+  }
+
+  // Ends the pass, with `failure` unless it has ended already; every thread
+  // leaves its work. With the lock held.
+  void Finish(std::exception_ptr failure) {
+    if (!finished_) {
+      failure_ = std::move(failure);
+      finished_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  // What a thread of the pass does when the work itself fails (no memory,
+  // no thread resources) outside any stretch's turn: the pass ends with it,
+  // since the stretch it held would never be written.
+  void Stop(std::exception_ptr failure) {
+    std::lock_guard hold(mutex_);
+    Finish(std::move(failure));
+  }
+
+  // The work of a thread other than the caller's, with a pass of its own.
+  void Help(const Text& sample) {
+    std::optional<BlockPass> own;
+    try {
+      own.emplace(sample);
+    } catch (const std::exception&) {
+      return;  // the others do its part
+    }
+    try {
+      Work(*own);
+    } catch (...) {
+      Stop(std::current_exception());
+    }
   }
 
   // Wakes the threads that wait for a free job. It costs the waker a
@@ -1059,12 +1099,12 @@ class ParallelPass {
       Job* job = std::exchange(slot, nullptr);
       ++next_to_write_;
       lock.unlock();
-      const bool more = WriteJob(*job, pass);
+      std::exception_ptr failure;
+      const bool more = WriteJob(*job, pass, failure);
       lock.lock();
       free_.push_back(job);
       if (!more) {
-        finished_ = true;
-        wake_.notify_all();
+        Finish(std::move(failure));
         break;
       }
       if (free_.size() == done_.size() / 2) {

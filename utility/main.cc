@@ -1,6 +1,8 @@
 // okikaeru: rewrites a Shift JIS text file through search/replacement pairs
 // and keeps the old text in OKIKAERU.ORG.
 
+#include <signal.h>
+
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -35,6 +37,9 @@ bool AnswersInformationRequest(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and is
+  // reported, rather than killing the run.
+  signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   if (AnswersInformationRequest(argc, argv)) {
     // A full disk or a closed pipe must not pass for a shown text.

@@ -188,11 +188,16 @@ const std::uint8_t* PairScan::texts() const {
 std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
   Found& lists = ThreadFound();
   if (lists.capacity < text.size() + kSparePlaces) {
-    lists.capacity = std::max(text.size() + kSparePlaces, 2 * lists.capacity);
-    lists.places =
-        std::make_unique_for_overwrite<std::uint32_t[]>(lists.capacity);
-    lists.texts =
-        std::make_unique_for_overwrite<std::uint8_t[]>(lists.capacity);
+    const std::size_t capacity =
+        std::max(text.size() + kSparePlaces, 2 * lists.capacity);
+    // The old lists go first, so that the new ones can fit where memory is
+    // short; no room is claimed until both are had.
+    lists.capacity = 0;
+    lists.places.reset();
+    lists.texts.reset();
+    lists.places = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+    lists.texts = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    lists.capacity = capacity;
   }
   std::uint32_t* end = lists.places.get();
   std::size_t from = 0;
