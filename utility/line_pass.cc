@@ -521,8 +521,8 @@ class Pairs {
       // one reading by the scan's filter costs less.
       const char anchor = finders_.back().text[finders_.back().anchor];
       frequent.push_back(counts[static_cast<unsigned char>(anchor)] *
-                              kFrequentEvery >
-                          seen.size());
+                             kFrequentEvery >
+                         seen.size());
       replacements_.push_back(replacement);
       whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
       // Kept to a sample's size, however the replacements grow it.
@@ -726,7 +726,8 @@ class Pairs {
                        std::size_t& longest, Bytes& out) {
     PairScan& scan = *stage.scan;
     const bool measure = longest == kUnmeasured;
-    const std::size_t count = scan.Find(text, measure ? &longest : nullptr);
+    const std::size_t count =
+        scan.Find(text, found_, measure ? &longest : nullptr);
     if (measure) {
       if (longest == std::string_view::npos) {
         return AtOnce::kNotCrLf;
@@ -736,8 +737,8 @@ class Pairs {
     char* const begin =
         out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
     const Rewritten done = rewrite_occurrences_(
-        {text.data(), text.size(), scan.places(), scan.texts(), count,
-         stage.members.data(), begin});
+        {text.data(), text.size(), found_.places.get(), found_.texts.get(),
+         count, stage.members.data(), begin});
     if (done.write == begin) {
       return AtOnce::kUnchanged;
     }
@@ -756,6 +757,8 @@ class Pairs {
   }
 
   const RewriteFunction rewrite_occurrences_ = ChosenRewrite();
+  // What the stages' scans find, one set for all of them.
+  PairScan::Found found_;
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
@@ -872,7 +875,8 @@ void SequentialPass(BlockPass& pass) {
 class ParallelPass {
  public:
   ParallelPass(unsigned threads, std::size_t stretch)
-      : threads_(threads), stretch_(stretch),
+      : threads_(threads),
+        stretch_(stretch),
         done_(kJobsPerThread * threads, nullptr) {
     for (std::size_t n = 0; n < done_.size(); ++n) {
       jobs_.push_back(std::make_unique<Job>());
@@ -932,7 +936,7 @@ class ParallelPass {
     std::string_view result;  // the lines rewritten
     bool failed = false;      // rewriting raised: done again line by line
     std::exception_ptr read_failure;  // what reading raised
-    bool ends_input = false;  // no line begins after these
+    bool ends_input = false;          // no line begins after these
   };
 
   // The lines that begin in the job's stretch: those that begin at a byte

@@ -34,19 +34,6 @@ void Claim(std::uint8_t& slot, std::uint8_t number) {
   slot = number;
 }
 
-// The lists Find writes, one pair of them per thread, shared by its scans:
-// a pass holds many scans and reads with one at a time.
-struct Found {
-  std::unique_ptr<std::uint32_t[]> places;
-  std::unique_ptr<std::uint8_t[]> texts;
-  std::size_t capacity = 0;
-};
-
-Found& ThreadFound() {
-  thread_local Found found;
-  return found;
-}
-
 const std::uint8_t* EveryStartNamesTheOne() {
   static const std::vector<std::uint8_t> ones(65536, 1);
   return ones.data();
@@ -177,16 +164,8 @@ inline bool PairScan::Matches(const Member& member, std::string_view text,
   return match;
 }
 
-const std::uint32_t* PairScan::places() const {
-  return ThreadFound().places.get();
-}
-
-const std::uint8_t* PairScan::texts() const {
-  return ThreadFound().texts.get();
-}
-
-std::size_t PairScan::Find(std::string_view text, std::size_t* longest_line) {
-  Found& lists = ThreadFound();
+std::size_t PairScan::Find(std::string_view text, Found& lists,
+                           std::size_t* longest_line) {
   if (lists.capacity < text.size() + kSparePlaces) {
     const std::size_t capacity =
         std::max(text.size() + kSparePlaces, 2 * lists.capacity);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -35,16 +36,23 @@ class PairScan {
   PairScan(const PairScan&) = delete;
   PairScan& operator=(const PairScan&) = delete;
 
+  // The lists Find writes: place k is places[k] and the search text found
+  // there is texts[k] (an index into the list given). Kept by the caller,
+  // one set for all the scans it reads with one at a time (a thread's).
+  struct Found {
+    std::unique_ptr<std::uint32_t[]> places;
+    std::unique_ptr<std::uint8_t[]> texts;
+    std::size_t capacity = 0;
+  };
+
   // The occurrences in `text`, in increasing order of place, overlapping
-  // ones included: place k is places()[k] and the search text found there
-  // is texts()[k] (an index into the list given). Valid until the next
-  // call of Find on any scan in this thread, since the scans of a thread
-  // share these lists; gives how many. With `longest_line`, also measures the
-  // text as LongestCrLfLine does (npos when a line does not end in CR LF), as
-  // the filter reads it.
-  std::size_t Find(std::string_view text, std::size_t* longest_line = nullptr);
-  const std::uint32_t* places() const;
-  const std::uint8_t* texts() const;
+  // ones included, written into `found` (valid until its next use); gives
+  // how many. With `longest_line`, also measures the text as
+  // LongestCrLfLine does (npos when a line does not end in CR LF), as the
+  // filter reads it. Raises std::bad_alloc, `found` left empty, when its
+  // lists cannot grow.
+  std::size_t Find(std::string_view text, Found& found,
+                   std::size_t* longest_line = nullptr);
 
  private:
   using Nibbles = std::array<std::uint8_t, 16>;

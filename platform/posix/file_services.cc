@@ -50,9 +50,9 @@ struct OpenFile {
   std::size_t end = 0;
   bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
   bool can_put_back = false;
-  off_t written = 0;  // output: bytes written to the file so far
-  off_t hinted = 0;   // output: the disk has been asked for bytes up to here
-  int handle = -1;    // its MS-DOS handle; a device has no descriptor
+  off_t written = 0;   // output: bytes written to the file so far
+  off_t hinted = 0;    // output: the disk has been asked for bytes up to here
+  int handle = -1;     // its MS-DOS handle; a device has no descriptor
   int kept_error = 0;  // output: a failure of FlushFiles, for the close
   // A replacement: the host name it takes at its close, and the new file's
   // own name while it has one.
@@ -314,17 +314,20 @@ int CommitSlot(OpenFile& slot) {
 void OpenInput(int file, const std::string& name) {
   OpenFile& slot = Opened(file, Mode::kClosed);
   if (FindDevice(name) != nullptr) {
+    auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
     std::uint16_t handle = 0;
     if (posix::OpenHandle(name, handle) != 0) {
       error::Raise(error::kTooManyFiles);
     }
-    slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
+    slot.buffer = std::move(buffer);
     slot.handle = handle;
     slot.input_ended = true;
     slot.mode = Mode::kInput;
     return;
   }
   std::string host = HostNameOf(name);
+  // Had before anything is opened: out of memory then leaves nothing open.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
   // O_NONBLOCK: a pipe's open would wait for a writer, and reading would
   // wait for its data. A regular file's reads ignore the flag.
   int fd;
@@ -351,13 +354,15 @@ void OpenInput(int file, const std::string& name) {
     posix::RaiseSystemError(error, host);
   }
   Attach(slot, fd);
-  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
+  slot.buffer = std::move(buffer);
   slot.mode = Mode::kInput;
 }
 
 void OpenOutput(int file, const std::string& name) {
   OpenFile& slot = Opened(file, Mode::kClosed);
   std::string host = HostNameOf(name);
+  // Had before anything is unlinked or made.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   int fd = -1;
   // Whatever stands at the name is unlinked and a new file made, never
   // truncated in place: a link's target, or another name hard-linked to the
@@ -378,13 +383,14 @@ void OpenOutput(int file, const std::string& name) {
     }
   }
   Attach(slot, fd);
-  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  slot.buffer = std::move(buffer);
   slot.mode = Mode::kOutput;
 }
 
 void OpenReplacement(int file, const std::string& name) {
   OpenFile& slot = Opened(file, Mode::kClosed);
   std::string host = HostNameOf(name);
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   struct stat st;
   if (Sys().lstat(host.c_str(), &st) == 0) {
     CheckReplaceable(st, host);
@@ -404,7 +410,7 @@ void OpenReplacement(int file, const std::string& name) {
     }
     throw;
   }
-  slot.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  slot.buffer = std::move(buffer);
   slot.mode = Mode::kOutput;
   slot.destination = host;
   slot.temporary = temporary;

@@ -35,9 +35,10 @@ Occurrences PlainFind(std::string_view text,
 
 Occurrences FindAll(PairScan& scan, std::string_view text) {
   Occurrences found;
-  const std::size_t count = scan.Find(text);
+  PairScan::Found lists;
+  const std::size_t count = scan.Find(text, lists);
   for (std::size_t k = 0; k < count; ++k) {
-    found.emplace_back(scan.places()[k], scan.texts()[k]);
+    found.emplace_back(lists.places[k], lists.texts[k]);
   }
   return found;
 }
@@ -193,7 +194,8 @@ TEST(PairScan, MeasuresTheLinesAsItReads) {
     for (bool vector_unit : {true, false}) {
       PairScan scan(searches, vector_unit);
       std::size_t longest = 0;
-      scan.Find(text, &longest);
+      PairScan::Found lists;
+      scan.Find(text, lists, &longest);
       EXPECT_EQ(LongestCrLfLine(text) | 63, expected | 63);
       if (expected == std::string_view::npos) {
         EXPECT_EQ(longest, expected) << vector_unit;
