@@ -37,6 +37,21 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// A leak check cannot run under a tracer (strace): a sanitized program
+// traced would end with its complaint. Off for the scope.
+class NoLeakCheckUnderTracer {
+ public:
+  NoLeakCheckUnderTracer()
+      : env_("ASAN_OPTIONS", Options(std::getenv("ASAN_OPTIONS"))) {}
+
+ private:
+  static std::string Options(const char* old) {
+    const std::string options = old != nullptr ? old : "";
+    return options + (options.empty() ? "" : ":") + "detect_leaks=0";
+  }
+  ScopedEnv env_;
+};
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_SCOPED_ENV_H_

@@ -229,12 +229,6 @@ class Crash : public ::testing::Test {
     if (strace_.empty()) {
       GTEST_SKIP() << "strace is not installed";
     }
-    // A leak check cannot run under a tracer; a sanitized build would end
-    // every traced run with its complaint.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string asan = options != nullptr ? options : "";
-    asan_options_.emplace("ASAN_OPTIONS",
-                          asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
     // A memory file system where we may mount one: its flushes cost
     // nothing, and a kill is the same there.
     root_ = scratch_.path();
@@ -266,7 +260,7 @@ class Crash : public ::testing::Test {
   }
 
   std::string strace_;
-  std::optional<test_support::ScopedEnv> asan_options_;
+  test_support::NoLeakCheckUnderTracer no_leak_check_;
   test_support::TempDir scratch_;
   std::string root_;
   std::unique_ptr<test_support::ScratchMount> mount_;

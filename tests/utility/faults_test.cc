@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/command_tail.h"
@@ -373,86 +375,117 @@ TEST(FailedCall, ReadOfAStretchEndsTheRunWithItsNumber) {
   }
 }
 
-TEST(FailedCall, EveryCallOfAWholeRunFailedInTurn) {
-  const Job jobs[] = {
-      {"rewrite, pairs from a file", "/Fp.prs t.txt", {}, false, false},
-      {"rewrite in place, the target of two names",
-       "/Fp.prs t.txt",
-       {},
-       true,
-       false},
-      {"rewrite, the target with an access list",
-       "/Fp.prs t.txt",
-       {},
-       false,
-       false,
-       true},
-      {"rewrite that finds a mark",
-       "/Fp.prs t.txt",
-       {},
-       true,
-       false,
-       false,
-       true},
-      {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
-      {"restore", "/B t.txt", {}, false, true},
-      {"restore in place, the target of two names", "/B t.txt", {}, true, true},
-      // The names are upper-cased, so each component is found by reading
-      // its directory: the current one for SUB, then sub for T.TXT.
-      {"rewrite, the target in a directory",
-       "/Fp.prs sub\\t.txt",
-       {},
-       false,
-       false,
-       false,
-       false,
-       "sub"},
-  };
+// The whole runs whose every call is failed in turn.
+const Job kJobs[] = {
+    {"rewrite, pairs from a file", "/Fp.prs t.txt", {}, false, false},
+    {"rewrite in place, the target of two names",
+     "/Fp.prs t.txt",
+     {},
+     true,
+     false},
+    {"rewrite, the target with an access list",
+     "/Fp.prs t.txt",
+     {},
+     false,
+     false,
+     true},
+    {"rewrite that finds a mark",
+     "/Fp.prs t.txt",
+     {},
+     true,
+     false,
+     false,
+     true},
+    {"rewrite, pairs typed in", "t.txt", {"a", "b"}, false, false},
+    {"restore", "/B t.txt", {}, false, true},
+    {"restore in place, the target of two names", "/B t.txt", {}, true, true},
+    // The names are upper-cased, so each component is found by reading
+    // its directory: the current one for SUB, then sub for T.TXT.
+    {"rewrite, the target in a directory",
+     "/Fp.prs sub\\t.txt",
+     {},
+     false,
+     false,
+     false,
+     false,
+     "sub"},
+};
+
+// One job, failed with one errno value at each of its calls in turn; the
+// jobs and the values are separate tests so that they run side by side.
+class EveryCallFailedInTurn
+    : public ::testing::TestWithParam<std::tuple<std::size_t, int>> {};
+
+TEST_P(EveryCallFailedInTurn, EndsWithItsNumberOrIsPassedOverNothingLost) {
+  const Job& job = kJobs[std::get<0>(GetParam())];
+  const int errno_value = std::get<1>(GetParam());
   long injected = 0;
   std::map<std::string, int> absorbed;
   std::map<std::string, int> ended;
-  for (const Job& job : jobs) {
-    for (int errno_value : {ENOSPC, EIO, EACCES}) {
-      for (long at = 1;; ++at) {
-        SCOPED_TRACE(std::string(job.label) + ", errno " +
-                     std::to_string(errno_value) + ", call " +
-                     std::to_string(at));
-        test_support::InTempDir dir;
-        Prepare(job);
-        Outcome outcome = RunInChild(job.tail, job.lines,
-                                     test_support::FailCall(at, errno_value));
-        if (outcome.failed == 0) {
-          EXPECT_EQ(outcome.status, 0);
-          CheckAfter(job, outcome);
-          break;
-        }
-        ++injected;
-        if (outcome.status == 0) {
-          // A failure the run may pass over: a hint, or a way with a fallback.
-          ++absorbed[outcome.failed_call];
-        } else {
-          ++ended[outcome.failed_call];
-          EXPECT_EQ(outcome.status, NumberFor(errno_value))
-              << "failed " << outcome.failed_call;
-        }
-        CheckAfter(job, outcome);
-        if (::testing::Test::HasFailure()) {
-          return;
-        }
-      }
+  for (long at = 1;; ++at) {
+    SCOPED_TRACE(std::string(job.label) + ", errno " +
+                 std::to_string(errno_value) + ", call " + std::to_string(at));
+    test_support::InTempDir dir;
+    Prepare(job);
+    Outcome outcome = RunInChild(job.tail, job.lines,
+                                 test_support::FailCall(at, errno_value));
+    if (outcome.failed == 0) {
+      EXPECT_EQ(outcome.status, 0);
+      CheckAfter(job, outcome);
+      break;
+    }
+    ++injected;
+    if (outcome.status == 0) {
+      // A failure the run may pass over: a hint, or a way with a fallback.
+      ++absorbed[outcome.failed_call];
+    } else {
+      ++ended[outcome.failed_call];
+      EXPECT_EQ(outcome.status, NumberFor(errno_value))
+          << "failed " << outcome.failed_call;
+    }
+    CheckAfter(job, outcome);
+    if (::testing::Test::HasFailure()) {
+      return;
     }
   }
-  // A name given in another case than the file's is found by reading its
-  // directory, and a failed read ends the run with its number.
-  EXPECT_GT(ended["opendir"], 0);
-  EXPECT_GT(ended["readdir"], 0);
+  if (!job.dir.empty()) {
+    // A name given in another case than the file's is found by reading its
+    // directory, and a failed read ends the run with its number.
+    EXPECT_GT(ended["opendir"], 0);
+    EXPECT_GT(ended["readdir"], 0);
+  }
   ::testing::Test::RecordProperty("faults_injected",
                                   static_cast<int>(injected));
-  std::printf("faults injected: %ld; passed over, by call:", injected);
+  int passed_over = 0;
+  for (const auto& entry : absorbed) {
+    passed_over += entry.second;
+  }
+  std::printf("faults injected: %ld; passed over: %d, by call:", injected,
+              passed_over);
   for (const auto& [call, count] : absorbed) {
     std::printf(" %s %d", call.c_str(), count);
   }
   std::printf("\n");
 }
+
+std::string ErrnoName(int errno_value) {
+  switch (errno_value) {
+  case ENOSPC:
+    return "FullDisk";
+  case EIO:
+    return "IoError";
+  default:
+    return "Refusal";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeRuns, EveryCallFailedInTurn,
+    ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kJobs)),
+                       ::testing::Values(ENOSPC, EIO, EACCES)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, int>>& info) {
+      return "Job" + std::to_string(std::get<0>(info.param)) +
+             ErrnoName(std::get<1>(info.param));
+    });
 
 }  // namespace

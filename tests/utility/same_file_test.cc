@@ -19,6 +19,7 @@
 
 #include "tests/support/posix/file_attributes.h"
 #include "tests/support/posix/run_program.h"
+#include "tests/support/scoped_env.h"
 #include "tests/utility/okikaeru_fixture.h"
 
 namespace okikaeru_test {
@@ -271,6 +272,8 @@ class Marked : public SameFile {
     ASSERT_TRUE(Has("work/OKIKAERU.MRK"));
     test_support::OverwriteInPlace(Path("t.txt"), "b1\r\nx");
   }
+
+  test_support::NoLeakCheckUnderTracer no_leak_check_;
 };
 
 TEST_F(Marked, ARunInTheWorkDirectoryFinishesItWhateverItsTarget) {
