@@ -367,6 +367,11 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
 }
 
 TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker makes a 40 MB run too slow to spread kills over;
+  // the plain and address-checked builds run it.
+  GTEST_SKIP() << "too slow under the thread checker";
+#endif
   // About 40 MB of lines, killed at moments spread over a run's length; a
   // target of two names is written in place, where a kill can tear it.
   std::string line = "line a " + std::string(70, 'x') + "\r\n";
