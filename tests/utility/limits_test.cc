@@ -85,17 +85,6 @@ using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
 using ::testing::HasSubstr;
 
-std::string FindPrlimit() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/prlimit").c_str(), X_OK) == 0) {
-      return dir + "/prlimit";
-    }
-  }
-  return "";
-}
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
@@ -108,7 +97,7 @@ class Limits : public Okikaeru {
     if (kSanitized) {
       GTEST_SKIP() << "a sanitized program does not start under these limits";
     }
-    prlimit_ = FindPrlimit();
+    prlimit_ = test_support::FindProgram("prlimit");
     if (prlimit_.empty()) {
       GTEST_SKIP() << "prlimit is not installed";
     }
