@@ -18,7 +18,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
