@@ -30,7 +30,6 @@ class PcfReader {
 
   bool ok() const { return ok_; }
   void Seek(std::size_t at) { at_ = at; }
-  void set_big_endian(bool big) { big_endian_ = big; }
 
   std::uint32_t U8() {
     if (at_ >= bytes_.size()) {
@@ -396,11 +395,6 @@ std::optional<FontPattern> SystemFont::Pattern(std::uint16_t code) {
   }
   const GlyphCell* cell = FindUnicode(*code_point);
   return cell != nullptr ? std::optional(PatternOf(*cell, 2)) : std::nullopt;
-}
-
-void InstallSystemFont() {
-  static SystemFont font;
-  InstallFont(&font);
 }
 
 }  // namespace platform::posix

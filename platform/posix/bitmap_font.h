@@ -68,9 +68,6 @@ class SystemFont : public FontSource {
 //   ShiftJisForFontCode(0x3021) == "\x88\x9F"
 std::optional<std::string> ShiftJisForFontCode(std::uint16_t code);
 
-// Installs a SystemFont over the default files as the BIOS font.
-void InstallSystemFont();
-
 }  // namespace platform::posix
 
 #endif  // PLATFORM_POSIX_BITMAP_FONT_H_

@@ -24,10 +24,7 @@ using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
 using ::testing::HasSubstr;
 
-class FullPassDisk : public OkikaeruOnSmallDisk {
- protected:
-  void SetUp() override { MountDisk("64k"); }
-};
+using FullPassDisk = OkikaeruOnTinyDisk;
 
 TEST_F(FullPassDisk, TemporaryFileFullKeepsAllThatFitsAndTheTarget) {
   // The target is elsewhere; the temporary file fills the small disk.

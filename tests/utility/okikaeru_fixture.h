@@ -46,6 +46,13 @@ class OkikaeruOnSmallDisk : public Okikaeru {
   std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
+// The same on a disk of 64 KiB, mounted before each test: room for a few
+// small files, soon full.
+class OkikaeruOnTinyDisk : public OkikaeruOnSmallDisk {
+ protected:
+  void SetUp() override { MountDisk("64k"); }
+};
+
 // The message of a COPY that copied its file.
 inline const std::string kCopied = "        1 個のファイルをコピーしました\n";
 

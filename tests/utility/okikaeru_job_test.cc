@@ -200,10 +200,7 @@ TEST_F(Okikaeru, NameWithBlanksAndShellCharacters) {
   EXPECT_FALSE(Has("PWNED"));
 }
 
-class FullDiskJob : public OkikaeruOnSmallDisk {
- protected:
-  void SetUp() override { MountDisk("64k"); }
-};
+using FullDiskJob = OkikaeruOnTinyDisk;
 
 ino_t Inode(const std::string& path) {
   struct stat st;

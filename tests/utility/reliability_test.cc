@@ -214,10 +214,7 @@ TEST_F(Reliability, FailedLineLeavesEveryLineBeforeItWritten) {
   }
 }
 
-class RestoreOnAFullDisk : public OkikaeruOnSmallDisk {
- protected:
-  void SetUp() override { MountDisk("64k"); }
-};
+using RestoreOnAFullDisk = OkikaeruOnTinyDisk;
 
 TEST_F(RestoreOnAFullDisk, FailedRestoreRaises61AndLeavesTheTarget) {
   test_support::WriteFileBytes(disk_ + "/t.txt", "mine\r\n");
