@@ -60,13 +60,14 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
   error::CheckRange(width + start_column <= kScreenColumns);
   bool redraw = true;
   platform::SetColor(kColorCyan, kColorBlack);
-  int c = 0;
+  // The cursor's column in the field, from 0.
+  int cursor = 0;
   bool insert = true;
-  Text f = Fit(text, width);
+  Text field = Fit(text, width);
   // A double-byte character that the width cuts in half would leave its
   // first byte alone in the last column, where no edit can reach it.
-  if (width >= 1 && CharBytePos(f, CharCount(f) + 1) == width) {
-    f = Concat(ByteLeft(f, width - 1), " ");
+  if (width >= 1 && CharBytePos(field, CharCount(field) + 1) == width) {
+    field = Concat(ByteLeft(field, width - 1), " ");
   }
   if (inputMode == 1 || inputMode <= -2) {
     Text state = "OFF";
@@ -76,40 +77,45 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
     SetInputMethod(state);
   }
 
-  int p = 0;
-  int s = 0;
+  // Where the cursor stood when the field was last drawn, and the byte
+  // position (from 1) of the last character that begins within the width.
+  int drawn_cursor = 0;
+  int last_start = 0;
   for (;;) {
-    const int n = CharCount(f);
-    for (int i = 1; i <= n; ++i) {
-      if (CharBytePos(f, i) <= width) {
-        s = CharBytePos(f, i);
+    const int count = CharCount(field);
+    for (int i = 1; i <= count; ++i) {
+      if (CharBytePos(field, i) <= width) {
+        last_start = CharBytePos(field, i);
       }
     }
-    if (c + 1 >= width) {
-      c = s - 1;
+    if (cursor + 1 >= width) {
+      cursor = last_start - 1;
     }
     // A character begun in the last column has no room for its second
     // half. The test is wider than the lead bytes: 80h and FDh to FFh too.
-    const auto last = static_cast<unsigned char>(ByteMid(f, s, 1)[0]);
-    if (((last >= 0x80 && last <= 0x9F) || last >= 0xE0) && s == width) {
-      f = Concat(ByteLeft(f, s - 1), " ");
+    const auto last =
+        static_cast<unsigned char>(ByteMid(field, last_start, 1)[0]);
+    if (((last >= 0x80 && last <= 0x9F) || last >= 0xE0) &&
+        last_start == width) {
+      field = Concat(ByteLeft(field, last_start - 1), " ");
     }
-    int k = n + 1;
-    for (int i = 1; i <= n; ++i) {
-      if (CharBytePos(f, i) == c + 1) {
-        k = i;
+    // The character at the cursor, counted from 1; one past the last.
+    int at = count + 1;
+    for (int i = 1; i <= count; ++i) {
+      if (CharBytePos(field, i) == cursor + 1) {
+        at = i;
       }
     }
     Text key = platform::PollKey();
-    f = Fit(f, width);
+    field = Fit(field, width);
     if (redraw) {
-      const int from = std::min(p, c);
+      const int from = std::min(drawn_cursor, cursor);
       platform::PlaceCursor(start_row, start_column + from);
-      platform::WriteText(ByteMid(f, from + 1, kRest));
+      platform::WriteText(ByteMid(field, from + 1, kRest));
       redraw = false;
     }
-    p = c;
-    platform::PlaceCursor(start_row, start_column + c, true,
+    drawn_cursor = cursor;
+    platform::PlaceCursor(start_row, start_column + cursor, true,
                           insert ? kInsertFirstLine : kOverwriteFirstLine,
                           kLastLine);
     while (key.empty()) {
@@ -124,31 +130,39 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
       if (key == kKeyBs) {
         redraw = true;
       }
-      c = c - 1;
-      if (c < 0) {
-        c = 0;
-      } else if (platform::CellCharacter(start_row, start_column + c) < 0) {
-        c = c - 1;
+      cursor = cursor - 1;
+      if (cursor < 0) {
+        cursor = 0;
+      } else if (platform::CellCharacter(start_row, start_column + cursor) <
+                 0) {
+        cursor = cursor - 1;
       }
       if (key == kKeyBs) {
-        if (k >= 2) {
-          f = Concat(Concat(CharMid(f, 1, k - 2), CharMid(f, k, kRest)), "  ");
+        if (at >= 2) {
+          field = Concat(
+              Concat(CharMid(field, 1, at - 2), CharMid(field, at, kRest)),
+              "  ");
         } else {
-          f = Concat(Concat(CharMid(f, 1, k - 1), CharMid(f, k + 1, kRest)),
-                     "  ");
+          field = Concat(
+              Concat(CharMid(field, 1, at - 1), CharMid(field, at + 1, kRest)),
+              "  ");
         }
       }
     } else if (key == kKeyRight) {
-      c += platform::CellCharacter(start_row, start_column + c) > 255 ? 2 : 1;
+      cursor += platform::CellCharacter(start_row, start_column + cursor) > 255
+                    ? 2
+                    : 1;
     } else if (key == kKeyIns) {
       insert = !insert;
     } else if (key == kKeyDel) {
       redraw = true;
-      f = Concat(Concat(CharMid(f, 1, k - 1), CharMid(f, k + 1, kRest)), "  ");
+      field = Concat(
+          Concat(CharMid(field, 1, at - 1), CharMid(field, at + 1, kRest)),
+          "  ");
     } else if (key == kKeyHome) {
-      c = 0;
+      cursor = 0;
     } else if (key == kKeyEnd) {
-      c = ByteLength(TrimRight(f));
+      cursor = ByteLength(TrimRight(field));
     } else if (shiftjis::TextCompare(key, " ") >= 0) {
       redraw = true;
       if (inputMode < 0) {
@@ -161,12 +175,13 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
                             (inputMode > 0 && CharCode(key) >= 256);
       if (accepted) {
         if (insert) {
-          f = Concat(Concat(CharMid(f, 1, k - 1), key), CharMid(f, k, kRest));
+          field = Concat(Concat(CharMid(field, 1, at - 1), key),
+                         CharMid(field, at, kRest));
         } else {
-          f = Concat(f, " ");
-          shiftjis::CharOverwrite(f, k, 1, key);
+          field = Concat(field, " ");
+          shiftjis::CharOverwrite(field, at, 1, key);
         }
-        c += CharCode(key) >= 256 ? 2 : 1;
+        cursor += CharCode(key) >= 256 ? 2 : 1;
       }
     }
   }
@@ -174,8 +189,8 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
   platform::SetColor(kColorWhite, kColorBlack);
   platform::PlaceCursor(start_row, start_column, false, kInsertFirstLine,
                         kLastLine);
-  platform::WriteText(f);
-  return TrimRight(f);
+  platform::WriteText(field);
+  return TrimRight(field);
 }
 
 }  // namespace toolbox
