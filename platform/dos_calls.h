@@ -6,7 +6,9 @@
 // buffers registered with RealModeBuffer. A service that fails sets
 // kCarryFlag in `out.flags` and leaves the MS-DOS error code in `out.ax`;
 // one that succeeds clears it. An address that does not lie wholly inside
-// a registered buffer raises 5; nothing else raises an error of the system.
+// a registered buffer raises 5; a directory that cannot be read (find first,
+// or a name found case-blind) raises its number (75, 57, 7), as a disk fault
+// ends an MS-DOS program; nothing else raises an error of the system.
 //
 //   platform::DosRegisters regs, result;
 //   regs.ax = 0x3D00;  // open, read access
