@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "pc98/console.h"
+#include "pc98/screen_model.h"
 #include "shiftjis/character_numbers.h"
 #include "toolbox/set_input_method.h"
 
@@ -23,7 +23,7 @@ using shiftjis::Spaces;
 using shiftjis::Text;
 using shiftjis::TrimRight;
 
-constexpr int kScreenColumns = platform::ScreenModel::kColumns;
+constexpr int kScreenColumns = pc98::ScreenModel::kColumns;
 constexpr int kRest = shiftjis::kMaxTextLength;
 
 constexpr std::string_view kKeyLeft{"\x00\x4B", 2};
@@ -55,11 +55,11 @@ Text Fit(const Text& field, int width) {
 }  // namespace
 
 Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
-  const int start_column = platform::CursorColumn();
-  const int start_row = platform::CursorRow();
+  const int start_column = pc98::CursorColumn();
+  const int start_row = pc98::CursorRow();
   error::CheckRange(width + start_column <= kScreenColumns);
   bool redraw = true;
-  platform::SetColor(kColorCyan, kColorBlack);
+  pc98::SetColor(kColorCyan, kColorBlack);
   int c = 0;
   bool insert = true;
   Text f = Fit(text, width);
@@ -100,20 +100,20 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
         k = i;
       }
     }
-    Text key = platform::PollKey();
+    Text key = pc98::PollKey();
     f = Fit(f, width);
     if (redraw) {
       const int from = std::min(p, c);
-      platform::PlaceCursor(start_row, start_column + from);
-      platform::WriteText(ByteMid(f, from + 1, kRest));
+      pc98::PlaceCursor(start_row, start_column + from);
+      pc98::WriteText(ByteMid(f, from + 1, kRest));
       redraw = false;
     }
     p = c;
-    platform::PlaceCursor(start_row, start_column + c, true,
-                          insert ? kInsertFirstLine : kOverwriteFirstLine,
-                          kLastLine);
+    pc98::PlaceCursor(start_row, start_column + c, true,
+                      insert ? kInsertFirstLine : kOverwriteFirstLine,
+                      kLastLine);
     while (key.empty()) {
-      key = platform::PollKey();
+      key = pc98::PollKey();
     }
     endKey = key;
 
@@ -127,7 +127,7 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
       c = c - 1;
       if (c < 0) {
         c = 0;
-      } else if (platform::CellCharacter(start_row, start_column + c) < 0) {
+      } else if (pc98::CellCharacter(start_row, start_column + c) < 0) {
         c = c - 1;
       }
       if (key == kKeyBs) {
@@ -139,7 +139,7 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
         }
       }
     } else if (key == kKeyRight) {
-      c += platform::CellCharacter(start_row, start_column + c) > 255 ? 2 : 1;
+      c += pc98::CellCharacter(start_row, start_column + c) > 255 ? 2 : 1;
     } else if (key == kKeyIns) {
       insert = !insert;
     } else if (key == kKeyDel) {
@@ -171,10 +171,10 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
     }
   }
 
-  platform::SetColor(kColorWhite, kColorBlack);
-  platform::PlaceCursor(start_row, start_column, false, kInsertFirstLine,
-                        kLastLine);
-  platform::WriteText(f);
+  pc98::SetColor(kColorWhite, kColorBlack);
+  pc98::PlaceCursor(start_row, start_column, false, kInsertFirstLine,
+                    kLastLine);
+  pc98::WriteText(f);
   return TrimRight(f);
 }
 
