@@ -1,8 +1,11 @@
 # Install rules, the CMake package config and the Debian package.
 #
 # Another program finds the libraries with find_package(okikaeru) and links
-# okikaeru::gen (the toolbox) and okikaeru::shiftjis; okikaeru::posix holds the
-# Linux console and file services the toolbox's routines run over.
+# okikaeru::gen (the toolbox), which brings the layers it runs over:
+# okikaeru::dos (the emulated MS-DOS), okikaeru::host (Linux) and
+# okikaeru::pc98 (the emulated machine), over okikaeru::shiftjis.
+# okikaeru::posix, the name those three had together, stays for programs
+# that link it.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -12,12 +15,16 @@ set(OKIKAERU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/okikaeru)
 
 set_target_properties(toolbox PROPERTIES EXPORT_NAME gen OUTPUT_NAME okikaeru_gen)
 set_target_properties(shiftjis PROPERTIES OUTPUT_NAME okikaeru_shiftjis)
-set_target_properties(platform PROPERTIES OUTPUT_NAME okikaeru_platform)
-set_target_properties(platform_posix PROPERTIES EXPORT_NAME posix OUTPUT_NAME okikaeru_posix)
+set_target_properties(pc98 PROPERTIES OUTPUT_NAME okikaeru_pc98)
+set_target_properties(host PROPERTIES OUTPUT_NAME okikaeru_host)
+set_target_properties(dos PROPERTIES OUTPUT_NAME okikaeru_dos)
+add_library(okikaeru_posix INTERFACE)
+target_link_libraries(okikaeru_posix INTERFACE dos host pc98)
+set_target_properties(okikaeru_posix PROPERTIES EXPORT_NAME posix)
 set_target_properties(okikaeru_error PROPERTIES EXPORT_NAME error)
 
 install(TARGETS okikaeru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS toolbox shiftjis platform platform_posix okikaeru_error
+install(TARGETS toolbox shiftjis pc98 host dos okikaeru_posix okikaeru_error
   EXPORT okikaeruTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -25,7 +32,7 @@ install(TARGETS toolbox shiftjis platform platform_posix okikaeru_error
 
 # Every header of the installed libraries' folders, so that a new header is
 # installed without a change here.
-foreach(folder error shiftjis platform toolbox)
+foreach(folder error shiftjis pc98 host dos toolbox)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/
     DESTINATION ${OKIKAERU_INCLUDE_DIR}/${folder}
     FILES_MATCHING PATTERN "*.h")

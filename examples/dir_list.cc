@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/find_data.h"
-#include "platform/posix/encoding.h"
-#include "platform/posix/stream_console.h"
+#include "dos/find_data.h"
+#include "host/encoding.h"
+#include "host/stream_console.h"
+#include "pc98/console.h"
 #include "shiftjis/text.h"
 #include "toolbox/find_dir_entry.h"
 
@@ -60,12 +60,12 @@ std::string EntryLine(const shiftjis::Text& name, int attribute,
     base = shiftjis::CharMid(name, 1, point - 1);
     extension = shiftjis::CharMid(name, point + 1, 3);
   }
-  const std::uint16_t date = Word(record, platform::kFindDate);
-  const std::uint16_t time = Word(record, platform::kFindTime);
+  const std::uint16_t date = Word(record, dos::kFindDate);
+  const std::uint16_t time = Word(record, dos::kFindTime);
   const std::string size =
-      (attribute & platform::kAttributeDirectory) != 0
+      (attribute & dos::kAttributeDirectory) != 0
           ? std::string("<DIR>   ")
-          : PadLeft(std::to_string(Long(record, platform::kFindSize)), 10);
+          : PadLeft(std::to_string(Long(record, dos::kFindSize)), 10);
   return PadRight(base, 8) + " " + PadRight(extension, 3) + " " +
          PadLeft(size, 10) + "  " + TwoDigits(1980 + (date >> 9)) + "-" +
          TwoDigits((date >> 5) & 0x0F) + "-" + TwoDigits(date & 0x1F) + "  " +
@@ -88,7 +88,7 @@ int List(const shiftjis::Text& pattern) {
            toolbox::FindDirEntry(pattern, attribute, record, counter);
        !name.empty();
        name = toolbox::FindDirEntry(pattern, attribute, record, counter)) {
-    platform::WriteLine(EntryLine(name, attribute, record));
+    pc98::WriteLine(EntryLine(name, attribute, record));
     ++listed;
   }
   return listed;
@@ -104,7 +104,7 @@ bool NamesDirectory(const shiftjis::Text& pattern) {
   std::int16_t counter = 0;
   toolbox::FindDirEntry(pattern, attribute, record, counter);
   const bool directory =
-      counter == 1 && (attribute & platform::kAttributeDirectory) != 0;
+      counter == 1 && (attribute & dos::kAttributeDirectory) != 0;
   const bool more =
       counter != 0 &&
       !toolbox::FindDirEntry(pattern, attribute, record, counter).empty();
@@ -113,7 +113,7 @@ bool NamesDirectory(const shiftjis::Text& pattern) {
 
 int Run(int argc, char** argv) {
   shiftjis::Text pattern =
-      argc > 1 ? platform::posix::FromHost(argv[1]) : shiftjis::Text("*.*");
+      argc > 1 ? host::FromHost(argv[1]) : shiftjis::Text("*.*");
   const char last = pattern.empty() ? '\\' : pattern.back();
   if (last == '\\' || last == '/' || last == ':') {
     pattern += "*.*";
@@ -122,9 +122,9 @@ int Run(int argc, char** argv) {
   }
   const int listed = List(pattern);
   if (listed == 0) {
-    platform::WriteLine("File not found");
+    pc98::WriteLine("File not found");
   } else {
-    platform::WriteLine(PadLeft(std::to_string(listed), 10) + " file(s)");
+    pc98::WriteLine(PadLeft(std::to_string(listed), 10) + " file(s)");
   }
   return 0;
 }
@@ -136,10 +136,10 @@ int main(int argc, char** argv) {
   try {
     // A listing belongs in the terminal's scrollback, not on a cleared
     // screen, so the console is the stream even on a terminal.
-    platform::posix::StreamConsole console(stdin, stdout);
-    platform::InstallConsole(&console);
+    host::StreamConsole console(stdin, stdout);
+    pc98::InstallConsole(&console);
     const int status = Run(argc, argv);
-    platform::InstallConsole(nullptr);
+    pc98::InstallConsole(nullptr);
     return status;
   } catch (...) {
     std::fputs("dir_list: the listing failed\n", stderr);

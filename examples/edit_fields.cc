@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "dos/host_input_method.h"
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/host_input_method.h"
-#include "platform/posix/host_console.h"
+#include "host/host_console.h"
+#include "pc98/console.h"
 #include "shiftjis/text.h"
 #include "toolbox/edit_line.h"
 
@@ -42,27 +42,27 @@ void Run() {
       {"Half-width:", 3, 20, -2, "abc"},
       {"Full-width:", 5, 30, 2, ""},
   };
-  platform::ClearScreen();
-  platform::WriteLine(
+  pc98::ClearScreen();
+  pc98::WriteLine(
       "Up/Down: other field   Ins: insert/overwrite   "
       "Return or Esc: done");
   for (const Field& field : fields) {
-    platform::PlaceCursor(field.row, 1);
-    platform::WriteText(field.label);
+    pc98::PlaceCursor(field.row, 1);
+    pc98::WriteText(field.label);
   }
   shiftjis::Text end_key;
   int current = 0;
   // Each field is drawn once before the first edit.
   for (int i = 1; i >= 0; --i) {
-    platform::PlaceCursor(fields[i].row, kFieldColumn);
-    platform::WriteText(shiftjis::Concat(
+    pc98::PlaceCursor(fields[i].row, kFieldColumn);
+    pc98::WriteText(shiftjis::Concat(
         fields[i].text,
         shiftjis::Spaces(fields[i].width -
                          shiftjis::ByteLength(fields[i].text))));
   }
   for (;;) {
     Field& field = fields[current];
-    platform::PlaceCursor(field.row, kFieldColumn);
+    pc98::PlaceCursor(field.row, kFieldColumn);
     field.text =
         toolbox::EditLine(field.text, field.width, end_key, field.input_mode);
     if (end_key == toolbox::kKeyUp || end_key == toolbox::kKeyPgUp) {
@@ -73,10 +73,10 @@ void Run() {
       break;
     }
   }
-  platform::PlaceCursor(8, 1, true, 0, 15);
-  platform::WriteLine(shiftjis::Concat("Ended with ", KeyName(end_key)));
+  pc98::PlaceCursor(8, 1, true, 0, 15);
+  pc98::WriteLine(shiftjis::Concat("Ended with ", KeyName(end_key)));
   for (const Field& field : fields) {
-    platform::WriteLine(shiftjis::Concat(
+    pc98::WriteLine(shiftjis::Concat(
         shiftjis::Concat(shiftjis::Concat(field.label, " ["), field.text),
         "]"));
   }
@@ -87,15 +87,13 @@ void Run() {
 int main() {
   std::setlocale(LC_ALL, "");
   try {
-    std::unique_ptr<platform::ConsoleDevice> console =
-        platform::posix::OpenHostConsole();
-    platform::InstallConsole(console.get());
-    platform::InstallHostInputMethod();
+    std::unique_ptr<pc98::ConsoleDevice> console = host::OpenHostConsole();
+    pc98::InstallConsole(console.get());
+    dos::InstallHostInputMethod();
     try {
       Run();
     } catch (const error::Error& e) {
-      platform::WriteLine(
-          shiftjis::Concat("Error ", std::to_string(e.number())));
+      pc98::WriteLine(shiftjis::Concat("Error ", std::to_string(e.number())));
     }
     console->Flush();
   } catch (...) {

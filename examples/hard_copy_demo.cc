@@ -26,19 +26,19 @@
 #include <thread>
 
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/graphics_planes.h"
-#include "platform/model_console.h"
-#include "platform/posix/bitmap_font.h"
-#include "platform/posix/host_console.h"
-#include "platform/posix/printer_device.h"
+#include "host/bitmap_font.h"
+#include "host/host_console.h"
+#include "host/printer_device.h"
+#include "pc98/console.h"
+#include "pc98/graphics_planes.h"
+#include "pc98/model_console.h"
 #include "toolbox/print_screen_image.h"
 #include "tools/hard_copy_page.h"
 
 namespace {
 
 // A screen nobody looks at and a keyboard nobody types on.
-class PageConsole : public platform::ModelConsole {
+class PageConsole : public pc98::ModelConsole {
  public:
   std::string ReadConsoleLine() override { return {}; }
   std::string PollKey() override { return "\r"; }
@@ -64,18 +64,18 @@ std::string Sjis(const std::string& utf8) {
 
 void Put(int row, int column, const std::string& utf8, int foreground = 7,
          int background = 0) {
-  platform::SetColor(foreground, background);
-  platform::PlaceCursor(row, column);
-  platform::WriteText(Sjis(utf8));
+  pc98::SetColor(foreground, background);
+  pc98::PlaceCursor(row, column);
+  pc98::WriteText(Sjis(utf8));
 }
 
 void FillScreen() {
-  platform::ClearScreen();
+  pc98::ClearScreen();
   std::string title = Sjis("  OKIKAERU  画面ハードコピーの見本");
   title.resize(80, ' ');  // the whole top row in reverse video
-  platform::SetColor(0, 7);
-  platform::PlaceCursor(1, 1);
-  platform::WriteText(title);
+  pc98::SetColor(0, 7);
+  pc98::PlaceCursor(1, 1);
+  pc98::WriteText(title);
   Put(3, 3, "春はあけぼの。やうやう白くなりゆく山ぎは、少しあかりて、");
   Put(4, 3, "紫だちたる雲の細くたなびきたる。");
   Put(6, 3, "半角カナ：ｱｲｳｴｵ ｶﾞｷﾞｸﾞｹﾞｺﾞ ﾊﾟﾋﾟﾌﾟ   円記号：\\1,980");
@@ -102,7 +102,7 @@ void FillScreen() {
 
 // A frame on plane 0 and a circle on plane 1, in the screen's lower right.
 void DrawPlanes() {
-  platform::GraphicsPlanes& planes = platform::Graphics();
+  pc98::GraphicsPlanes& planes = pc98::Graphics();
   planes.Clear();
   for (int x = 320; x < 632; ++x) {
     planes.SetDot(0, x, 200, true);
@@ -151,30 +151,30 @@ int main(int argc, char** argv) {
   }
 
   PageConsole page_console;
-  std::unique_ptr<platform::ConsoleDevice> terminal;
+  std::unique_ptr<pc98::ConsoleDevice> terminal;
   try {
     if (on_terminal) {
-      terminal = platform::posix::OpenHostConsole();
+      terminal = host::OpenHostConsole();
     }
   } catch (const error::Error& failure) {
     std::cerr << "hard_copy_demo: no terminal, error " << failure.number()
               << "\n";
     return 1;
   }
-  platform::InstallConsole(terminal ? terminal.get() : &page_console);
-  platform::posix::SystemFont font;
+  pc98::InstallConsole(terminal ? terminal.get() : &page_console);
+  host::SystemFont font;
   if (!font.HasShinonome()) {
     std::cerr << "hard_copy_demo: the Shinonome fonts are missing; install "
                  "xfonts-shinonome (and unifont)\n";
   }
-  platform::InstallFont(&font);
-  platform::posix::InstallPrinter();
+  pc98::InstallFont(&font);
+  host::InstallPrinter();
 
   FillScreen();
   DrawPlanes();
   if (terminal) {
     terminal->Flush();
-    while (platform::PollKey().empty()) {
+    while (pc98::PollKey().empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
@@ -183,10 +183,10 @@ int main(int argc, char** argv) {
     const std::int16_t full = 0, half = 1;
     toolbox::PrintScreenImage(planes, full);
     toolbox::PrintScreenImage(planes, half);
-    platform::InstallConsole(&page_console);
+    pc98::InstallConsole(&page_console);
     terminal.reset();  // the terminal as it was, before anything is said
   } catch (const error::Error& failure) {
-    platform::InstallConsole(&page_console);
+    pc98::InstallConsole(&page_console);
     terminal.reset();
     std::cerr << "hard_copy_demo: printing failed, error " << failure.number()
               << "\n";

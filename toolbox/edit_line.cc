@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "pc98/console.h"
+#include "pc98/screen_model.h"
 #include "shiftjis/character_numbers.h"
 #include "toolbox/set_input_method.h"
 
@@ -23,7 +23,7 @@ using shiftjis::Spaces;
 using shiftjis::Text;
 using shiftjis::TrimRight;
 
-constexpr int kScreenColumns = platform::ScreenModel::kColumns;
+constexpr int kScreenColumns = pc98::ScreenModel::kColumns;
 constexpr int kRest = shiftjis::kMaxTextLength;
 
 constexpr std::string_view kKeyLeft{"\x00\x4B", 2};
@@ -55,11 +55,11 @@ Text Fit(const Text& field, int width) {
 }  // namespace
 
 Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
-  const int start_column = platform::CursorColumn();
-  const int start_row = platform::CursorRow();
+  const int start_column = pc98::CursorColumn();
+  const int start_row = pc98::CursorRow();
   error::CheckRange(width + start_column <= kScreenColumns);
   bool redraw = true;
-  platform::SetColor(kColorCyan, kColorBlack);
+  pc98::SetColor(kColorCyan, kColorBlack);
   // The cursor's column in the field, from 0.
   int cursor = 0;
   bool insert = true;
@@ -106,20 +106,20 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
         at = i;
       }
     }
-    Text key = platform::PollKey();
+    Text key = pc98::PollKey();
     field = Fit(field, width);
     if (redraw) {
       const int from = std::min(drawn_cursor, cursor);
-      platform::PlaceCursor(start_row, start_column + from);
-      platform::WriteText(ByteMid(field, from + 1, kRest));
+      pc98::PlaceCursor(start_row, start_column + from);
+      pc98::WriteText(ByteMid(field, from + 1, kRest));
       redraw = false;
     }
     drawn_cursor = cursor;
-    platform::PlaceCursor(start_row, start_column + cursor, true,
+    pc98::PlaceCursor(start_row, start_column + cursor, true,
                           insert ? kInsertFirstLine : kOverwriteFirstLine,
                           kLastLine);
     while (key.empty()) {
-      key = platform::PollKey();
+      key = pc98::PollKey();
     }
     endKey = key;
 
@@ -133,7 +133,7 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
       cursor = cursor - 1;
       if (cursor < 0) {
         cursor = 0;
-      } else if (platform::CellCharacter(start_row, start_column + cursor) <
+      } else if (pc98::CellCharacter(start_row, start_column + cursor) <
                  0) {
         cursor = cursor - 1;
       }
@@ -149,7 +149,7 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
         }
       }
     } else if (key == kKeyRight) {
-      cursor += platform::CellCharacter(start_row, start_column + cursor) > 255
+      cursor += pc98::CellCharacter(start_row, start_column + cursor) > 255
                     ? 2
                     : 1;
     } else if (key == kKeyIns) {
@@ -186,10 +186,10 @@ Text EditLine(const Text& text, int width, Text& endKey, int inputMode) {
     }
   }
 
-  platform::SetColor(kColorWhite, kColorBlack);
-  platform::PlaceCursor(start_row, start_column, false, kInsertFirstLine,
+  pc98::SetColor(kColorWhite, kColorBlack);
+  pc98::PlaceCursor(start_row, start_column, false, kInsertFirstLine,
                         kLastLine);
-  platform::WriteText(field);
+  pc98::WriteText(field);
   return TrimRight(field);
 }
 

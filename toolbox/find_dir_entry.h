@@ -20,7 +20,7 @@ namespace toolbox {
 
 // The caller's find record, MS-DOS's disk transfer area for the search: the
 // find data of the entry last found in its first 43 bytes (offsets in
-// platform/find_data.h) and the search state of MS-DOS, to be left alone
+// dos/find_data.h) and the search state of MS-DOS, to be left alone
 // between the calls of one search.
 using FindRecord = std::array<std::uint8_t, 44>;
 

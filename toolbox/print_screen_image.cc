@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bios_font.h"
-#include "platform/graphics_planes.h"
-#include "platform/registers.h"
-#include "platform/screen_model.h"
-#include "platform/video_memory.h"
+#include "pc98/bios_font.h"
+#include "pc98/graphics_planes.h"
+#include "pc98/registers.h"
+#include "pc98/screen_model.h"
+#include "pc98/video_memory.h"
 #include "shiftjis/text.h"
 #include "toolbox/send_to_printer.h"
 
@@ -15,11 +15,11 @@ namespace toolbox {
 
 namespace {
 
-constexpr int kColumns = platform::ScreenModel::kColumns;
-constexpr int kDotLines = platform::GraphicsPlanes::kHeight;
+constexpr int kColumns = pc98::ScreenModel::kColumns;
+constexpr int kDotLines = pc98::GraphicsPlanes::kHeight;
 constexpr int kCellLines = 16;
 constexpr int kBytesPerRow = 160;  // text memory: one word per cell
-constexpr int kPlaneBytesPerLine = platform::GraphicsPlanes::kBytesPerLine;
+constexpr int kPlaneBytesPerLine = pc98::GraphicsPlanes::kBytesPerLine;
 
 enum class Half { kNone, kLeft, kRight };
 
@@ -34,17 +34,15 @@ struct Cell {
 void StartCell(int row, int column, Cell& cell) {
   // 34 bytes 00h, 6 bytes 20h: what a failed font read leaves behind.
   cell.pattern.fill(0x00);
-  std::fill(cell.pattern.begin() + platform::kFontPatternBytes,
-            cell.pattern.end(), 0x20);
+  std::fill(cell.pattern.begin() + pc98::kFontPatternBytes, cell.pattern.end(),
+            0x20);
 
   const auto offset =
       static_cast<std::uint16_t>(row * kBytesPerRow + column * 2);
-  const std::uint8_t c0 =
-      platform::ReadVideoByte(platform::kTextCodeSegment, offset);
+  const std::uint8_t c0 = pc98::ReadVideoByte(pc98::kTextCodeSegment, offset);
   const std::uint8_t c1 =
-      platform::ReadVideoByte(platform::kTextCodeSegment, offset + 1);
-  cell.attribute =
-      platform::ReadVideoByte(platform::kTextAttributeSegment, offset);
+      pc98::ReadVideoByte(pc98::kTextCodeSegment, offset + 1);
+  cell.attribute = pc98::ReadVideoByte(pc98::kTextAttributeSegment, offset);
 
   std::uint16_t code;
   if (c1 == 0) {
@@ -57,13 +55,13 @@ void StartCell(int row, int column, Cell& cell) {
     cell.half = (c0 & 0x80) != 0 ? Half::kRight : Half::kLeft;
   }
 
-  platform::RealModeBuffer buffer(cell.pattern);
-  platform::Registers regs, out;
-  regs.ax = platform::kReadFontPattern << 8;
+  pc98::RealModeBuffer buffer(cell.pattern);
+  pc98::Registers regs, out;
+  regs.ax = pc98::kReadFontPattern << 8;
   regs.bx = buffer.address().segment;
   regs.cx = buffer.address().offset;
   regs.dx = code;
-  platform::VideoBios(regs, out);
+  pc98::VideoBios(regs, out);
   cell.two_bytes_per_line = cell.pattern[1] == 2;
 }
 
@@ -91,13 +89,13 @@ shiftjis::Text BuildBand(int column, int planes, bool half_size) {
     } else {
       p = cell.pattern[(cell.half == Half::kRight ? 3 : 2) + 2 * r];
     }
-    if ((cell.attribute & platform::kReverseAttribute) != 0) {
+    if ((cell.attribute & pc98::kReverseAttribute) != 0) {
       p = static_cast<std::uint8_t>(~p);
     }
     for (int plane = 0; plane < 3; ++plane) {
       if ((planes & (1 << plane)) != 0) {
-        p |= platform::ReadVideoByte(
-            platform::kGraphicsPlaneSegments[plane],
+        p |= pc98::ReadVideoByte(
+            pc98::kGraphicsPlaneSegments[plane],
             static_cast<std::uint16_t>(i * kPlaneBytesPerLine + column));
       }
     }

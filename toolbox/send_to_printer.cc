@@ -3,15 +3,14 @@
 #include <chrono>
 
 #include "error/error.h"
-#include "platform/ports.h"
+#include "pc98/ports.h"
 
 namespace toolbox {
 
 namespace {
 
 bool PrinterReady() {
-  return (platform::InPort(platform::kPrinterStatus) &
-          platform::kPrinterReady) != 0;
+  return (pc98::InPort(pc98::kPrinterStatus) & pc98::kPrinterReady) != 0;
 }
 
 // The printer may stay busy for good (switched off, out of paper, not
@@ -21,7 +20,7 @@ void WaitForPrinter() {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  const std::chrono::milliseconds limit = platform::PrinterTimeLimit();
+  const std::chrono::milliseconds limit = pc98::PrinterTimeLimit();
   while (!PrinterReady()) {
     if (std::chrono::steady_clock::now() - start >= limit) {
       error::Raise(error::kDeviceUnavailable);
@@ -34,9 +33,9 @@ void WaitForPrinter() {
 void SendToPrinter(const shiftjis::Text& text) {
   for (char byte : text) {
     WaitForPrinter();
-    platform::OutPort(platform::kPrinterData, static_cast<std::uint8_t>(byte));
-    platform::OutPort(platform::kPrinterControl, platform::kStrobeLow);
-    platform::OutPort(platform::kPrinterControl, platform::kStrobeHigh);
+    pc98::OutPort(pc98::kPrinterData, static_cast<std::uint8_t>(byte));
+    pc98::OutPort(pc98::kPrinterControl, pc98::kStrobeLow);
+    pc98::OutPort(pc98::kPrinterControl, pc98::kStrobeHigh);
   }
 }
 

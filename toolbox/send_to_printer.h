@@ -13,7 +13,7 @@ namespace toolbox {
 // pulses the strobe by writing 0Eh and 0Fh to port 46h. An empty text touches
 // no port. Returns once the last byte is strobed out.
 // Raises 68 when the printer stays not ready longer than
-// platform::PrinterTimeLimit() before one byte; nothing of that byte is sent.
+// pc98::PrinterTimeLimit() before one byte; nothing of that byte is sent.
 //   SendToPrinter("\x1B" "c1") -> writes 1Bh 63h 31h to 40h, 6 writes to 46h
 void SendToPrinter(const shiftjis::Text& text);
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "dos/dos_calls.h"
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/dos_calls.h"
-#include "platform/drivers.h"
-#include "platform/file_services.h"
-#include "platform/registers.h"
+#include "pc98/drivers.h"
+#include "pc98/registers.h"
 #include "shiftjis/character_numbers.h"
 #include "toolbox/device_exists.h"
 
@@ -19,35 +19,35 @@ std::uint16_t Word(std::uint8_t low, std::uint8_t high) {
 }
 
 void SwitchAtok(const shiftjis::Text& state) {
-  platform::Registers regs;
-  platform::Registers result;
+  pc98::Registers regs;
+  pc98::Registers result;
   if (state == "ON") {
     regs.ax = 0x6600;
-    platform::SoftwareInterrupt(platform::kAtokInterrupt, regs, result);
+    pc98::SoftwareInterrupt(pc98::kAtokInterrupt, regs, result);
     regs.ax = result.ax;
-    platform::SoftwareInterrupt(platform::kAtokInterrupt, regs, result);
+    pc98::SoftwareInterrupt(pc98::kAtokInterrupt, regs, result);
   } else if (state == "OFF") {
     regs.ax = 0x0B00;
-    platform::SoftwareInterrupt(platform::kAtokInterrupt, regs, result);
+    pc98::SoftwareInterrupt(pc98::kAtokInterrupt, regs, result);
   }
 }
 
 void SwitchMsKanji(const shiftjis::Text& state) {
-  const int file = platform::FreeFile();
-  platform::OpenInput(file, platform::kMsKanjiDeviceName);
+  const int file = dos::FreeFile();
+  dos::OpenInput(file, pc98::kMsKanjiDeviceName);
 
   std::array<std::uint8_t, 255> control{};
-  platform::RealModeBuffer control_buffer(control);
-  platform::DosRegisters regs;
-  platform::DosRegisters result;
-  regs.ax = platform::kDosIoctl << 8 | platform::kIoctlReadControlData;
-  regs.bx = static_cast<std::uint16_t>(platform::FileHandle(file));
+  pc98::RealModeBuffer control_buffer(control);
+  pc98::DosRegisters regs;
+  pc98::DosRegisters result;
+  regs.ax = dos::kDosIoctl << 8 | dos::kIoctlReadControlData;
+  regs.bx = static_cast<std::uint16_t>(dos::FileHandle(file));
   regs.cx = control.size();
   regs.ds = control_buffer.address().segment;
   regs.dx = control_buffer.address().offset;
-  platform::DosInterrupt(regs, result);
-  if ((result.flags & platform::kCarryFlag) != 0) {
-    error::Raise(result.ax == platform::kDosInvalidData
+  dos::DosInterrupt(regs, result);
+  if ((result.flags & pc98::kCarryFlag) != 0) {
+    error::Raise(result.ax == dos::kDosInvalidData
                      ? error::kDeviceIo
                      : error::kArgumentOutOfRange);
   }
@@ -56,37 +56,37 @@ void SwitchMsKanji(const shiftjis::Text& state) {
   const std::size_t received = result.ax;
   error::CheckRange(received >= 2);
   const std::size_t used = received < 4 ? received : 4;
-  const platform::FarAddress entry{Word(control[used - 2], control[used - 1]),
-                                   Word(control[0], control[1])};
+  const pc98::FarAddress entry{Word(control[used - 2], control[used - 1]),
+                               Word(control[0], control[1])};
 
   std::array<std::uint8_t, 4> request{};
-  platform::RealModeBuffer request_buffer(request);
-  request[0] = platform::LowByte(platform::kMsKanjiSetMode);
-  request[1] = platform::HighByte(platform::kMsKanjiSetMode);
+  pc98::RealModeBuffer request_buffer(request);
+  request[0] = pc98::LowByte(pc98::kMsKanjiSetMode);
+  request[1] = pc98::HighByte(pc98::kMsKanjiSetMode);
   std::uint16_t mode = 0;
   if (state == "ON") {
-    mode = platform::kMsKanjiModeOn;
+    mode = pc98::kMsKanjiModeOn;
   } else if (state == "OFF") {
-    mode = platform::kMsKanjiModeOff;
+    mode = pc98::kMsKanjiModeOff;
   }
   if (mode != 0) {
-    request[2] = platform::LowByte(mode);
-    request[3] = platform::HighByte(mode);
+    request[2] = pc98::LowByte(mode);
+    request[3] = pc98::HighByte(mode);
     // The far pointer to the request: offset word below the segment word.
     const std::array<std::uint16_t, 2> stack{request_buffer.address().offset,
                                              request_buffer.address().segment};
-    platform::FarCall(entry, stack);
+    pc98::FarCall(entry, stack);
   }
-  platform::Close(file);
+  dos::Close(file);
 }
 
 }  // namespace
 
 void SetInputMethod(shiftjis::Text& state) {
   state = shiftjis::UpperCase(state);
-  if (DeviceExists(platform::kAtokDeviceName)) {
+  if (DeviceExists(pc98::kAtokDeviceName)) {
     SwitchAtok(state);
-  } else if (DeviceExists(platform::kMsKanjiDeviceName)) {
+  } else if (DeviceExists(pc98::kMsKanjiDeviceName)) {
     SwitchMsKanji(state);
   }
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_tail.h"
+#include "dos/command_tail.h"
 #include "shiftjis/text.h"
 
 namespace toolbox {
@@ -85,8 +85,7 @@ void Split(Splitter& s) {
   s.split_done = true;
   s.word_number = 0;
   s.position = 1;
-  s.scan_text =
-      " " + CommandText(platform::CommandTail()) + std::string(1, '\0');
+  s.scan_text = " " + CommandText(dos::CommandTail()) + std::string(1, '\0');
   s.scan_count = shiftjis::CharCount(s.scan_text);
   // The word number never goes back, so once it passes the last word nothing
   // more can be kept and the scan may stop.

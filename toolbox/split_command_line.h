@@ -14,7 +14,7 @@ inline constexpr char kSwitchMarker = '\x1B';
 
 // Returns a copy of command-line word n (1 to 20); word 0 and any word past
 // the last are empty, and so is any n outside 0 to 20. The first call reads
-// platform::CommandTail() once and splits it; later calls never look at the
+// dos::CommandTail() once and splits it; later calls never look at the
 // command line again. Raises nothing of its own.
 //   tail "/fmy.prs doc.txt": word 1 is "\x1B" "FMY.PRS", word 2 "DOC.TXT".
 shiftjis::Text SplitCommandLine(int n);

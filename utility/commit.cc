@@ -1,8 +1,8 @@
 #include "utility/commit.h"
 
+#include "dos/command_interpreter.h"
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/command_interpreter.h"
-#include "platform/file_services.h"
 #include "utility/run_driver.h"
 #include "utility/run_values.h"
 
@@ -14,7 +14,7 @@ using shiftjis::Text;
 constexpr std::size_t kMaxCommandLine = 124;
 
 // The target as the line pass found it.
-platform::FileStamp target_as_read;
+dos::FileStamp target_as_read;
 
 void RunOrRaise(const std::vector<Text>& words) {
   int result = RunCommand(words);
@@ -35,29 +35,29 @@ int RunCommand(const std::vector<Text>& words) {
     error::Raise(error::kArgumentOutOfRange);
   }
   // The interpreter takes the words themselves, so a name is never re-split.
-  return platform::ExecuteCommand(words);
+  return dos::ExecuteCommand(words);
 }
 
 void StampTarget() {
-  target_as_read = platform::StampOf(TargetName);
+  target_as_read = dos::StampOf(TargetName);
 }
 
 void CommitResult() {
   // Another program's change since the pass read the target would be lost.
-  if (platform::StampOf(TargetName) != target_as_read) {
+  if (dos::StampOf(TargetName) != target_as_read) {
     error::Raise(error::kWriteProtected);
   }
   // The commit renames a new file over the target, so the backup may keep
   // the target's own data instead of a copy of it; and the temporary file is
   // deleted right after the commit has copied it.
-  platform::SetReplacedFileNames({TargetName});
-  platform::SetHandOverFileNames({kTemporaryFileName});
+  dos::SetReplacedFileNames({TargetName});
+  dos::SetHandOverFileNames({kTemporaryFileName});
   // Both copies take the file that was read, or none: not another file
   // given its name since.
-  platform::ExpectFileStamp(TargetName, target_as_read);
+  dos::ExpectFileStamp(TargetName, target_as_read);
   RunOrRaise({"COPY", TargetName, kBackupFileName});
   RunOrRaise({"COPY", kTemporaryFileName, TargetName});
-  platform::DeleteFile(kTemporaryFileName);
+  dos::DeleteFile(kTemporaryFileName);
   EndRun();
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "dos/file_services.h"
+#include "pc98/console.h"
 #include "utility/messages.h"
 #include "utility/run_values.h"
 
@@ -105,49 +105,49 @@ bool ParseNumber(const Text& answer, float& value, bool& overflow) {
 int ErrorReport(int number) {
   // The lines written so far reach their file before the report waits for
   // its answer, which a kill or a hang-up may never let come.
-  platform::FlushFiles();
-  platform::WriteText("ERR     =");
-  platform::WriteLine(NumberText(number));
-  platform::WriteText("Filename=");
-  platform::WriteLine(TargetName);
-  platform::WriteText("STEP    =");
-  platform::WriteLine(NumberText(0));  // the step: nothing in the run sets it
+  dos::FlushFiles();
+  pc98::WriteText("ERR     =");
+  pc98::WriteLine(NumberText(number));
+  pc98::WriteText("Filename=");
+  pc98::WriteLine(TargetName);
+  pc98::WriteText("STEP    =");
+  pc98::WriteLine(NumberText(0));  // the step: nothing in the run sets it
   float acknowledgement = 0;
   for (;;) {
-    platform::WriteText(messages::kAcknowledgePrompt);
-    platform::WriteText("? ");
+    pc98::WriteText(messages::kAcknowledgePrompt);
+    pc98::WriteText("? ");
     bool overflow = false;
-    if (ParseNumber(platform::ReadConsoleLine(), acknowledgement, overflow)) {
+    if (ParseNumber(pc98::ReadConsoleLine(), acknowledgement, overflow)) {
       break;
     }
     if (overflow) {
-      platform::WriteLine(messages::kOverflowLine);
+      pc98::WriteLine(messages::kOverflowLine);
     }
-    platform::WriteLine(messages::kRetryLine);
+    pc98::WriteLine(messages::kRetryLine);
   }
-  platform::CloseAllFiles();
-  platform::Console().Flush();
+  dos::CloseAllFiles();
+  pc98::Console().Flush();
   return number;
 }
 
 int LastResortReport(int number) {
   try {
-    platform::WriteLineEnd();
-    platform::WriteText(MessageText(number));
-    platform::WriteLineEnd();
+    pc98::WriteLineEnd();
+    pc98::WriteText(MessageText(number));
+    pc98::WriteLineEnd();
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", 0u,
                   static_cast<unsigned>(number & 0xFF));
-    platform::WriteText(
+    pc98::WriteText(
         std::string("line=[No line number]  module=OKIKAERU at address ") +
         address);
-    platform::WriteLineEnd();
-    platform::Console().Flush();
+    pc98::WriteLineEnd();
+    pc98::Console().Flush();
   } catch (...) {
     // The console itself failed: nothing more can be shown.
   }
   try {
-    platform::CloseAllFiles();
+    dos::CloseAllFiles();
   } catch (...) {
     // Every file has been closed; a second failure changes nothing.
   }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "pc98/console.h"
 #include "utility/messages.h"
 
 namespace utility {
@@ -66,47 +66,47 @@ void Collect(Text& field, int byte) {
 
 // After a CR, one LF directly behind it belongs to the line end.
 void ConsumeLineFeedAfterCr(int file) {
-  int next = platform::ReadByte(file);
+  int next = dos::ReadByte(file);
   if (next != '\n' && next != kEnd) {
-    platform::PutBack(file);
+    dos::PutBack(file);
   }
 }
 
 }  // namespace
 
 bool AtFileEnd(int file) {
-  return platform::AtEnd(file);
+  return dos::AtEnd(file);
 }
 
 Text ReadField(int file) {
-  int byte = platform::ReadByte(file);
+  int byte = dos::ReadByte(file);
   while (byte == ' ') {
-    byte = platform::ReadByte(file);
+    byte = dos::ReadByte(file);
   }
   if (byte == kEnd) {
     error::Raise(error::kInputPastEnd);
   }
   Text field;
   if (byte == '"') {
-    for (byte = platform::ReadByte(file); byte != kEnd && byte != '"';
-         byte = platform::ReadByte(file)) {
+    for (byte = dos::ReadByte(file); byte != kEnd && byte != '"';
+         byte = dos::ReadByte(file)) {
       Collect(field, byte);
     }
     if (byte == '"') {
-      byte = platform::ReadByte(file);
+      byte = dos::ReadByte(file);
       while (byte == ' ') {
-        byte = platform::ReadByte(file);
+        byte = dos::ReadByte(file);
       }
       if (byte == '\r') {
         ConsumeLineFeedAfterCr(file);
       } else if (byte != ',' && byte != kEnd) {
-        platform::PutBack(file);
+        dos::PutBack(file);
       }
     }
     return field;
   }
   bool after_dropped_lf = false;
-  for (; byte != kEnd; byte = platform::ReadByte(file)) {
+  for (; byte != kEnd; byte = dos::ReadByte(file)) {
     if (byte == ',') {
       break;
     }
@@ -137,9 +137,9 @@ Text ReadField(int file) {
 
 Text PromptField(const Text& prompt) {
   for (;;) {
-    platform::WriteText(prompt);
-    platform::WriteText("? ");
-    Text line = platform::ReadConsoleLine();
+    pc98::WriteText(prompt);
+    pc98::WriteText("? ");
+    Text line = pc98::ReadConsoleLine();
     std::size_t start = SkipLeadingBlanks(line, 0, /*lf_is_blank=*/false);
     if (start < line.size() && line[start] == '"') {
       std::size_t close = line.find('"', start + 1);
@@ -153,7 +153,7 @@ Text PromptField(const Text& prompt) {
       // A comma byte is never the second byte of a double-byte character.
       return line.substr(start, TrailingBlanksStart(line, start) - start);
     }
-    platform::WriteLine(messages::kRetryLine);
+    pc98::WriteLine(messages::kRetryLine);
   }
 }
 
@@ -167,8 +167,8 @@ bool ReadsBackUnquoted(const Text& text) {
 }
 
 void WriteLine(int file, std::string_view text) {
-  platform::Write(file, text);
-  platform::Write(file, "\r\n");
+  dos::Write(file, text);
+  dos::Write(file, "\r\n");
 }
 
 }  // namespace utility

@@ -20,9 +20,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/file_services.h"
-#include "platform/processors.h"
+#include "host/processors.h"
 #include "utility/fields.h"
 #include "utility/line_meter.h"
 #include "utility/pair_scan.h"
@@ -834,7 +834,7 @@ class BlockPass {
 // The next block of whole lines from the target; the last line may lack
 // its line end. Raises 5 when a full block holds no line end.
 std::string_view NextBlock(std::size_t most) {
-  std::string_view view = platform::PeekInput(kInputFile, kLeastBlock);
+  std::string_view view = dos::PeekInput(kInputFile, kLeastBlock);
   // Whole lines only; the rest waits for the next block.
   std::string_view block = view.substr(0, most);
   std::size_t last_lf = block.rfind('\n');
@@ -858,11 +858,11 @@ void SequentialPass(BlockPass& pass) {
         pass.WriteLineByLine(block);
         throw;
       }
-      platform::Write(kOutputFile, rewritten);
+      dos::Write(kOutputFile, rewritten);
     } else {
       pass.WriteLineByLine(block);
     }
-    platform::ConsumeInput(kInputFile, block.size());
+    dos::ConsumeInput(kInputFile, block.size());
   }
 }
 
@@ -948,7 +948,7 @@ class ParallelPass {
     const std::uint64_t from = job.stretch * stretch_ - before;
     char* const data = job.read.Reserve(ReadRoom());
     std::size_t want = before + stretch_ + kFirstReadPast;
-    std::size_t got = platform::ReadInputAt(kInputFile, from, data, want);
+    std::size_t got = dos::ReadInputAt(kInputFile, from, data, want);
     bool ended = got < want;
     const std::size_t stretch_end = before + stretch_;  // data's first past it
     // Where data[i] is an LF, a line begins at data[i + 1]: in the stretch
@@ -995,7 +995,7 @@ class ParallelPass {
       search = got;
       want = last_line + kLeastBlock - got;
       const std::size_t more =
-          platform::ReadInputAt(kInputFile, from + got, data + got, want);
+          dos::ReadInputAt(kInputFile, from + got, data + got, want);
       ended = more < want;
       got += more;
     }
@@ -1041,7 +1041,7 @@ class ParallelPass {
       if (job.failed) {
         pass.WriteLineByLine(job.lines);
       } else if (!job.result.empty()) {
-        platform::Write(kOutputFile, job.result);
+        dos::Write(kOutputFile, job.result);
       }
     } catch (...) {
       failure = std::current_exception();
@@ -1170,17 +1170,17 @@ unsigned Threads() {
   if (chosen_threads >= 0) {
     return static_cast<unsigned>(chosen_threads);
   }
-  const unsigned cores = platform::UsableProcessors();
+  const unsigned cores = host::UsableProcessors();
   return cores <= 1 ? 0 : std::min(cores, kMostThreads);
 }
 
 }  // namespace
 
 void RunLinePass() {
-  platform::OpenInput(kInputFile, TargetName);
-  platform::OpenOutput(kOutputFile, kTemporaryFileName);
+  dos::OpenInput(kInputFile, TargetName);
+  dos::OpenOutput(kOutputFile, kTemporaryFileName);
   const std::size_t stretch = std::min(most_block, kStretch);
-  const std::string_view ahead = platform::PeekInput(kInputFile, stretch + 1);
+  const std::string_view ahead = dos::PeekInput(kInputFile, stretch + 1);
   const std::string_view sample = ahead.substr(0, kLeastBlock);
   const unsigned threads = Threads();
   BlockPass pass(sample);
@@ -1190,7 +1190,7 @@ void RunLinePass() {
   } else {
     SequentialPass(pass);
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
 }
 
 void SetRewritingThreads(int threads, std::size_t block_bytes) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/posix/command_line.h"
-#include "platform/posix/encoding.h"
-#include "platform/posix/host_console.h"
+#include "dos/command_line.h"
+#include "host/encoding.h"
+#include "host/host_console.h"
+#include "pc98/console.h"
 #include "utility/run_driver.h"
 #include "utility/usage.h"
 
@@ -25,7 +25,7 @@ bool AnswersInformationRequest(int argc, char** argv) {
   }
   std::string_view word = argv[1];
   if (word == "--help" || word == "-h" || word == "/?") {
-    std::fputs(platform::posix::ToHost(utility::kUsage).c_str(), stdout);
+    std::fputs(host::ToHost(utility::kUsage).c_str(), stdout);
   } else if (word == "--version") {
     std::fputs("okikaeru " OKIKAERU_VERSION "\n", stdout);
   } else {
@@ -46,10 +46,9 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   try {
-    std::unique_ptr<platform::ConsoleDevice> console =
-        platform::posix::OpenHostConsole();
-    platform::InstallConsole(console.get());
-    platform::posix::SetCommandTailFromArguments(argc, argv);
+    std::unique_ptr<pc98::ConsoleDevice> console = host::OpenHostConsole();
+    pc98::InstallConsole(console.get());
+    dos::SetCommandTailFromArguments(argc, argv);
     return utility::Run();
   } catch (...) {
     // Nothing of the run could report this one: the console itself failed.

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "pc98/console.h"
 #include "utility/fields.h"
 #include "utility/messages.h"
 #include "utility/run_driver.h"
@@ -37,7 +37,7 @@ bool IsCancelKey(const Text& key) {
 Text WaitForKey() {
   Text key;
   while (key.empty()) {
-    key = platform::PollKey();
+    key = pc98::PollKey();
   }
   return key;
 }
@@ -55,31 +55,31 @@ Text SavedForm(const Text& text) {
 
 void EnterPairs() {
   MakeTable(kConsoleSlots);
-  platform::WriteLine(messages::kOpeningLine1);
-  platform::WriteLine(messages::kOpeningLine2);
+  pc98::WriteLine(messages::kOpeningLine1);
+  pc98::WriteLine(messages::kOpeningLine2);
   int slot = 0;
   while (slot < kConsolePairLimit) {
     // A pair that the end of input cuts short was never confirmed: the
     // entry ends with the pairs that were.
     Text search = PromptField(messages::kSearchPrompt);
     PairTable.SearchTexts[slot] = search;
-    if (search.empty() || platform::InputEnded()) {
+    if (search.empty() || pc98::InputEnded()) {
       break;
     }
     Text replacement = PromptField(messages::kReplacementPrompt);
     PairTable.ReplacementTexts[slot] = replacement;
-    if (platform::InputEnded()) {
+    if (pc98::InputEnded()) {
       break;
     }
-    platform::WriteLine("<" + search + messages::kShowPairMiddle + replacement +
-                        messages::kShowPairEnd);
-    platform::WriteLine(messages::kConfirmLine);
+    pc98::WriteLine("<" + search + messages::kShowPairMiddle + replacement +
+                    messages::kShowPairEnd);
+    pc98::WriteLine(messages::kConfirmLine);
     const Text key = WaitForKey();
-    if (platform::InputEnded()) {
+    if (pc98::InputEnded()) {
       break;
     }
     if (IsCancelKey(key)) {
-      platform::WriteLine(messages::kCancelledLine);
+      pc98::WriteLine(messages::kCancelledLine);
     } else {
       ++slot;
     }
@@ -93,19 +93,19 @@ void EnterPairs() {
 
 void SavePairs() {
   // Whole or not at all: the old file stays until the new one is complete.
-  platform::OpenReplacement(kOutputFile, kPairFileName);
+  dos::OpenReplacement(kOutputFile, kPairFileName);
   for (int i = 0; i <= LastPair; ++i) {
     WriteLine(kOutputFile, SavedForm(PairTable.SearchTexts[i]));
     WriteLine(kOutputFile, SavedForm(PairTable.ReplacementTexts[i]));
   }
   WriteLine(kOutputFile, "");
   WriteLine(kOutputFile, "");
-  platform::Close(kOutputFile);
+  dos::Close(kOutputFile);
 }
 
 void LoadPairs() {
-  platform::WriteLine(PairFileName + messages::kLoadingSuffix);
-  platform::OpenInput(kInputFile, PairFileName);
+  pc98::WriteLine(PairFileName + messages::kLoadingSuffix);
+  dos::OpenInput(kInputFile, PairFileName);
   long count = 0;
   while (!AtFileEnd(kInputFile)) {
     ReadField(kInputFile);
@@ -115,13 +115,13 @@ void LoadPairs() {
     ReadField(kInputFile);
     ++count;
   }
-  platform::Close(kInputFile);
+  dos::Close(kInputFile);
   if (count > kMostFilePairs) {
     error::Raise(error::kSubscriptOutOfRange);
   }
   MakeTable(count + 1);
 
-  platform::OpenInput(kInputFile, PairFileName);
+  dos::OpenInput(kInputFile, PairFileName);
   int slot = 0;
   while (!AtFileEnd(kInputFile)) {
     PairTable.SearchTexts[slot] = ReadField(kInputFile);
@@ -135,7 +135,7 @@ void LoadPairs() {
     }
     ++slot;
   }
-  platform::Close(kInputFile);
+  dos::Close(kInputFile);
   if (slot == 0) {
     EndRun();
   }

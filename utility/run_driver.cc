@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "dos/command_interpreter.h"
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/command_interpreter.h"
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "pc98/console.h"
 #include "toolbox/split_command_line.h"
 #include "utility/commit.h"
 #include "utility/error_report.h"
@@ -27,23 +27,23 @@ struct RunEnded {};
 // saved to it.
 void RefuseWorkFileTarget(bool pairs_typed) {
   for (const char* name : {kTemporaryFileName, kBackupFileName,
-                           platform::kCopyMarkFileName, kPairFileName}) {
+                           dos::kCopyMarkFileName, kPairFileName}) {
     if (name == kPairFileName && !pairs_typed) {
       continue;
     }
-    if (platform::LeadsToEntryHere(TargetName, name)) {
+    if (dos::LeadsToEntryHere(TargetName, name)) {
       error::Raise(error::kBadFileName);
     }
   }
 }
 
 void RunPhases() {
-  platform::SetWorkFileNames({kTemporaryFileName, kBackupFileName,
-                              kPairFileName, platform::kCopyMarkFileName});
+  dos::SetWorkFileNames({kTemporaryFileName, kBackupFileName, kPairFileName,
+                         dos::kCopyMarkFileName});
   int pair_file_word = 0;
   int restore_word = 0;
   Text words[4];
-  platform::ClearScreen();
+  pc98::ClearScreen();
   for (int n = 1; n <= 3; ++n) {
     words[n] = toolbox::SplitCommandLine(n);
     if (!words[n].empty() && words[n][0] == toolbox::kSwitchMarker) {
@@ -61,11 +61,11 @@ void RunPhases() {
     EndRun();
   }
   // Runs in one directory share its work files: one at a time.
-  platform::HoldWorkDirectory();
+  dos::HoldWorkDirectory();
   RefuseWorkFileTarget(pair_file_word == 0 && restore_word == 0);
   // And runs on one file, from anywhere: one at a time.
-  platform::HoldFile(TargetName);
-  platform::SettleInterruptedCopies(TargetName, restore_word != 0);
+  dos::HoldFile(TargetName);
+  dos::SettleInterruptedCopies(TargetName, restore_word != 0);
   if (restore_word != 0) {
     RestoreBackup();
   }
@@ -91,7 +91,7 @@ void ResetRunValues() {
 }
 
 void EndRun() {
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   throw RunEnded();
 }
 
@@ -101,8 +101,8 @@ int Run() {
   try {
     RunPhases();
   } catch (const RunEnded&) {
-    platform::Console().Flush();
-    platform::ReleaseWorkDirectory();
+    pc98::Console().Flush();
+    dos::ReleaseWorkDirectory();
     return 0;
   } catch (const error::Error& error) {
     number = error.number();
@@ -119,7 +119,7 @@ int Run() {
   } catch (const std::bad_alloc&) {
     status = LastResortReport(error::kOutOfTextSpace);
   }
-  platform::ReleaseWorkDirectory();
+  dos::ReleaseWorkDirectory();
   return status;
 }
 

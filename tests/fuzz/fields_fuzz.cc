@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "pc98/console.h"
 #include "shiftjis/text.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/scripted_console.h"
@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::InScratchDirectory();
   static test_support::ScriptedConsole console;
-  platform::InstallConsole(&console);
+  pc98::InstallConsole(&console);
   test_support::WriteFileBytes("PAIRS", fuzz::Bytes(data, size));
 
   // Every field, as the counting pass reads them.
   try {
-    platform::OpenInput(1, "PAIRS");
+    dos::OpenInput(1, "PAIRS");
     std::size_t fields = 0;
     while (!utility::AtFileEnd(1)) {
       shiftjis::Text field = utility::ReadField(1);
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                     raised.number() == error::kArgumentOutOfRange,
                 "ReadField's numbers");
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
 
   // The table LoadPairs hands on.
   utility::ResetRunValues();
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     // No pair: the run ended.
     fuzz::Check(utility::LastPair == -1, "ended with pairs");
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   console.TakeTranscript();
   return 0;
 }

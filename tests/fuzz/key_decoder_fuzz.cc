@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/posix/key_decoder.h"
+#include "host/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using platform::posix::KeyDecoder;
+using host::KeyDecoder;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/file_services.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/pass_reference.h"
 #include "tests/support/temp_dir.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
 
   test_support::WriteFileBytes("TARGET", file);
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   utility::ResetRunValues();
   utility::TargetName = "TARGET";
   utility::PairTable.SearchTexts = searches;
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     failed = true;
   }
   utility::SetRewritingThreads(-1);
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   const test_support::ReferenceResult expected =
       test_support::ReferencePassResult(file, searches, replacements);
   fuzz::Check(failed == expected.failed, "failed where the rules do not");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "pc98/console.h"
 #include "shiftjis/text.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/scripted_console.h"
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   test_support::ScriptedConsole console;
-  platform::InstallConsole(&console);
+  pc98::InstallConsole(&console);
   const std::string input = fuzz::Bytes(data, size);
   std::size_t longest = 0;
   for (std::size_t at = 0; at <= input.size();) {
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     shiftjis::Text field = utility::PromptField("?");
     fuzz::Check(field.size() <= longest, "a field longer than its line");
   }
-  platform::InstallConsole(nullptr);
+  pc98::InstallConsole(nullptr);
   return 0;
 }

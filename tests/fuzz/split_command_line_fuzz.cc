@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/command_tail.h"
+#include "dos/command_tail.h"
 #include "shiftjis/text.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "toolbox/split_command_line.h"
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string tail = fuzz::Bytes(data, size);
-  platform::SetCommandTail(tail);
+  dos::SetCommandTail(tail);
   toolbox::ResetSplitterForTest();
   std::size_t total = 0;
   for (int n = -1; n <= 22; ++n) {
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // byte, so the words may hold one byte more than the tail.
   fuzz::Check(total <= tail.size() + 1, "words longer than the tail");
   // The split is made once: a new tail changes nothing.
-  platform::SetCommandTail("other words");
+  dos::SetCommandTail("other words");
   shiftjis::Text again = toolbox::SplitCommandLine(1);
-  platform::SetCommandTail(tail);
+  dos::SetCommandTail(tail);
   toolbox::ResetSplitterForTest();
   fuzz::Check(again == toolbox::SplitCommandLine(1), "split read twice");
   return 0;

@@ -13,11 +13,11 @@ std::string Hex4(std::uint16_t value) {
 
 RecordingDevice::RecordingDevice(std::string name, Trace& trace)
     : name_(std::move(name)), trace_(trace) {
-  platform::InstallDevice(name_, this);
+  dos::InstallDevice(name_, this);
 }
 
 RecordingDevice::~RecordingDevice() {
-  platform::InstallDevice(name_, nullptr);
+  dos::InstallDevice(name_, nullptr);
 }
 
 void RecordingDevice::Open(std::uint16_t handle) {
@@ -48,15 +48,15 @@ std::uint16_t RecordingDevice::ReadControlData(std::uint16_t handle,
 
 RecordingInterrupt::RecordingInterrupt(int number, Trace& trace)
     : number_(number), trace_(trace) {
-  platform::InstallInterrupt(number_, this);
+  pc98::InstallInterrupt(number_, this);
 }
 
 RecordingInterrupt::~RecordingInterrupt() {
-  platform::InstallInterrupt(number_, nullptr);
+  pc98::InstallInterrupt(number_, nullptr);
 }
 
-void RecordingInterrupt::Interrupt(const platform::Registers& in,
-                                   platform::Registers& out) {
+void RecordingInterrupt::Interrupt(const pc98::Registers& in,
+                                   pc98::Registers& out) {
   char number[4];
   std::snprintf(number, sizeof number, "%02X", number_);
   trace_.push_back(std::string("int ") + number + " ax=" + Hex4(in.ax) +
@@ -66,20 +66,20 @@ void RecordingInterrupt::Interrupt(const platform::Registers& in,
   out.ax = returned_ax;
 }
 
-RecordingFarEntry::RecordingFarEntry(platform::FarAddress address, Trace& trace)
+RecordingFarEntry::RecordingFarEntry(pc98::FarAddress address, Trace& trace)
     : address_(address), trace_(trace) {
-  platform::InstallFarEntry(address_, this);
+  pc98::InstallFarEntry(address_, this);
 }
 
 RecordingFarEntry::~RecordingFarEntry() {
-  platform::InstallFarEntry(address_, nullptr);
+  pc98::InstallFarEntry(address_, nullptr);
 }
 
 void RecordingFarEntry::Call(std::span<const std::uint16_t> stack) {
   std::string line =
       "call " + Hex4(address_.segment) + ":" + Hex4(address_.offset);
   if (stack.size() >= 2) {
-    auto request = platform::ResolveFarAddress({stack[1], stack[0]}, 4);
+    auto request = pc98::ResolveFarAddress({stack[1], stack[0]}, 4);
     for (std::uint8_t byte : request) {
       char hex[4];
       std::snprintf(hex, sizeof hex, " %02X", byte);

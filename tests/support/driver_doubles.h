@@ -1,7 +1,7 @@
 #ifndef TESTS_SUPPORT_DRIVER_DOUBLES_H_
 #define TESTS_SUPPORT_DRIVER_DOUBLES_H_
 
-// Devices and drivers for tests. Each installs itself in the platform's
+// Devices and drivers for tests. Each installs itself in the emulated machine's
 // tables for its lifetime and writes every call it sees, in order, to a
 // trace shared by all of them, so a test compares the whole conversation:
 //   "open MS$KANJI 5", "ioctl MS$KANJI 5 255", "close MS$KANJI 5",
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_devices.h"
-#include "platform/drivers.h"
-#include "platform/registers.h"
+#include "dos/dos_devices.h"
+#include "pc98/drivers.h"
+#include "pc98/registers.h"
 
 namespace test_support {
 
@@ -24,7 +24,7 @@ using Trace = std::vector<std::string>;
 
 // A character device whose IOCTL read gives `control_data`, or fails with
 // `error_code` when that is not 0.
-class RecordingDevice : public platform::CharacterDevice {
+class RecordingDevice : public dos::CharacterDevice {
  public:
   RecordingDevice(std::string name, Trace& trace);
   ~RecordingDevice() override;
@@ -48,7 +48,7 @@ class RecordingDevice : public platform::CharacterDevice {
 };
 
 // An interrupt handler that gives back `returned_ax` in AX.
-class RecordingInterrupt : public platform::InterruptHandler {
+class RecordingInterrupt : public pc98::InterruptHandler {
  public:
   RecordingInterrupt(int number, Trace& trace);
   ~RecordingInterrupt() override;
@@ -57,8 +57,7 @@ class RecordingInterrupt : public platform::InterruptHandler {
 
   std::uint16_t returned_ax = 0;
 
-  void Interrupt(const platform::Registers& in,
-                 platform::Registers& out) override;
+  void Interrupt(const pc98::Registers& in, pc98::Registers& out) override;
 
  private:
   int number_;
@@ -67,9 +66,9 @@ class RecordingInterrupt : public platform::InterruptHandler {
 
 // A far entry that takes a far pointer to a 4-byte request from the stack
 // and records the request's bytes.
-class RecordingFarEntry : public platform::FarEntry {
+class RecordingFarEntry : public pc98::FarEntry {
  public:
-  RecordingFarEntry(platform::FarAddress address, Trace& trace);
+  RecordingFarEntry(pc98::FarAddress address, Trace& trace);
   ~RecordingFarEntry() override;
   RecordingFarEntry(const RecordingFarEntry&) = delete;
   RecordingFarEntry& operator=(const RecordingFarEntry&) = delete;
@@ -77,7 +76,7 @@ class RecordingFarEntry : public platform::FarEntry {
   void Call(std::span<const std::uint16_t> stack) override;
 
  private:
-  platform::FarAddress address_;
+  pc98::FarAddress address_;
   Trace& trace_;
 };
 

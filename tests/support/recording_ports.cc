@@ -4,30 +4,30 @@ namespace test_support {
 
 namespace {
 constexpr std::uint16_t kPrinterPorts[] = {
-    platform::kPrinterData, platform::kPrinterStatus, platform::kPrinterPortC,
-    platform::kPrinterControl};
+    pc98::kPrinterData, pc98::kPrinterStatus, pc98::kPrinterPortC,
+    pc98::kPrinterControl};
 }  // namespace
 
 RecordingPorts::RecordingPorts() {
   for (std::uint16_t port : kPrinterPorts) {
-    platform::AttachPort(port, this);
+    pc98::AttachPort(port, this);
   }
 }
 
 RecordingPorts::~RecordingPorts() {
   for (std::uint16_t port : kPrinterPorts) {
-    platform::AttachPort(port, nullptr);
+    pc98::AttachPort(port, nullptr);
   }
 }
 
 std::uint8_t RecordingPorts::In(std::uint16_t port) {
   std::uint8_t value = 0xFF;
-  if (port == platform::kPrinterStatus) {
+  if (port == pc98::kPrinterStatus) {
     bool busy = never_ready_ || busy_reads_ > 0;
     if (busy_reads_ > 0) {
       --busy_reads_;
     }
-    value = busy ? 0x00 : platform::kPrinterReady;
+    value = busy ? 0x00 : pc98::kPrinterReady;
   }
   trace_.push_back({false, port, value});
   return value;
@@ -42,19 +42,18 @@ RecordingPrinter::RecordingPrinter() : interface_(this) {
 }
 
 RecordingPrinter::~RecordingPrinter() {
-  platform::PrinterInterface::Detach();
+  pc98::PrinterInterface::Detach();
 }
 
-RecordingFont::RecordingFont(platform::FontSource* inner) : inner_(inner) {
-  platform::InstallFont(this);
+RecordingFont::RecordingFont(pc98::FontSource* inner) : inner_(inner) {
+  pc98::InstallFont(this);
 }
 
 RecordingFont::~RecordingFont() {
-  platform::InstallFont(nullptr);
+  pc98::InstallFont(nullptr);
 }
 
-std::optional<platform::FontPattern> RecordingFont::Pattern(
-    std::uint16_t code) {
+std::optional<pc98::FontPattern> RecordingFont::Pattern(std::uint16_t code) {
   codes_.push_back(code);
   return inner_ != nullptr ? inner_->Pattern(code) : std::nullopt;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_font.h"
-#include "platform/ports.h"
-#include "platform/printer_interface.h"
+#include "pc98/bios_font.h"
+#include "pc98/ports.h"
+#include "pc98/printer_interface.h"
 
 namespace test_support {
 
@@ -23,7 +23,7 @@ struct PortAccess {
 // Answers the printer ports for its lifetime and keeps every access in
 // order. The status port reads busy for the number of reads set by
 // BusyFor(), then ready; or busy for good after NeverReady().
-class RecordingPorts : public platform::PortDevice {
+class RecordingPorts : public pc98::PortDevice {
  public:
   RecordingPorts();
   ~RecordingPorts() override;
@@ -46,7 +46,7 @@ class RecordingPorts : public platform::PortDevice {
 
 // A printer that keeps what it was given, behind the real printer interface
 // attached to the ports for its lifetime. Ready unless told otherwise.
-class RecordingPrinter : public platform::PrinterSink {
+class RecordingPrinter : public pc98::PrinterSink {
  public:
   RecordingPrinter();
   ~RecordingPrinter() override;
@@ -60,26 +60,26 @@ class RecordingPrinter : public platform::PrinterSink {
   void Put(std::uint8_t byte) override { bytes_ += static_cast<char>(byte); }
 
  private:
-  platform::PrinterInterface interface_;
+  pc98::PrinterInterface interface_;
   std::string bytes_;
   bool ready_ = true;
 };
 
 // Installed as the BIOS font for its lifetime: passes each read on to
 // `inner` (or finds nothing without one) and keeps the codes asked for.
-class RecordingFont : public platform::FontSource {
+class RecordingFont : public pc98::FontSource {
  public:
-  explicit RecordingFont(platform::FontSource* inner = nullptr);
+  explicit RecordingFont(pc98::FontSource* inner = nullptr);
   ~RecordingFont() override;
   RecordingFont(const RecordingFont&) = delete;
   RecordingFont& operator=(const RecordingFont&) = delete;
 
   const std::vector<std::uint16_t>& codes() const { return codes_; }
 
-  std::optional<platform::FontPattern> Pattern(std::uint16_t code) override;
+  std::optional<pc98::FontPattern> Pattern(std::uint16_t code) override;
 
  private:
-  platform::FontSource* inner_;
+  pc98::FontSource* inner_;
   std::vector<std::uint16_t> codes_;
 };
 

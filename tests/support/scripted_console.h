@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/model_console.h"
-#include "platform/screen_model.h"
+#include "pc98/model_console.h"
+#include "pc98/screen_model.h"
 
 namespace test_support {
 
@@ -16,7 +16,7 @@ namespace test_support {
 // transcript. With its queues empty it behaves as closed input: no line
 // (the empty text) and Return for every key, so a test never blocks; from
 // the first such reading on, InputEnded is true.
-class ScriptedConsole : public platform::ModelConsole {
+class ScriptedConsole : public pc98::ModelConsole {
  public:
   // Queues the text of one key for PollKey; the empty text is a poll that
   // finds no key waiting.
@@ -32,7 +32,7 @@ class ScriptedConsole : public platform::ModelConsole {
   // How many times the screen was cleared.
   int clear_count() const { return clear_count_; }
   using ModelConsole::model;
-  platform::ScreenModel& model() { return model_; }
+  pc98::ScreenModel& model() { return model_; }
 
   void ClearScreen() override;
   void WriteText(std::string_view text) override;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/dos_calls.h"
-#include "platform/registers.h"
+#include "dos/dos_calls.h"
+#include "pc98/registers.h"
 #include "tests/support/driver_doubles.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,16 +24,16 @@ int NextHandle() {
   RecordingDevice probe(name, ignored);
   std::vector<std::uint8_t> path(name.begin(), name.end());
   path.push_back(0);
-  platform::RealModeBuffer buffer(path);
-  platform::DosRegisters regs;
-  platform::DosRegisters result;
+  pc98::RealModeBuffer buffer(path);
+  pc98::DosRegisters regs;
+  pc98::DosRegisters result;
   regs.ax = 0x3D00;
   regs.ds = buffer.address().segment;
   regs.dx = buffer.address().offset;
-  platform::DosInterrupt(regs, result);
+  dos::DosInterrupt(regs, result);
   regs.ax = 0x3E00;
   regs.bx = result.ax;
-  platform::DosInterrupt(regs, result);
+  dos::DosInterrupt(regs, result);
   return regs.bx;
 }
 

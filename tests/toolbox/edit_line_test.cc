@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/drivers.h"
-#include "platform/file_services.h"
+#include "dos/file_services.h"
+#include "pc98/console.h"
+#include "pc98/drivers.h"
 #include "shiftjis/text.h"
 #include "tests/support/driver_doubles.h"
 #include "tests/support/expect_raises.h"
@@ -40,8 +40,8 @@ class EditConsole : public test_support::ScriptedConsole {
 
 class EditLineTest : public ::testing::Test {
  protected:
-  EditLineTest() { platform::InstallConsole(&console_); }
-  ~EditLineTest() override { platform::InstallConsole(nullptr); }
+  EditLineTest() { pc98::InstallConsole(&console_); }
+  ~EditLineTest() override { pc98::InstallConsole(nullptr); }
 
   EditConsole console_;
 };
@@ -247,7 +247,7 @@ TEST_F(EditLineTest, KeyScripts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditConsole console;
-    platform::InstallConsole(&console);
+    pc98::InstallConsole(&console);
     for (const std::string& key : c.keys) {
       console.QueueKey(key);
     }
@@ -259,7 +259,7 @@ TEST_F(EditLineTest, KeyScripts) {
     EXPECT_EQ(console.last_visible_column - 11, c.cursor);
     EXPECT_EQ(console.model().RowText(3).substr(10, c.width), Sjis(c.cells));
   }
-  platform::InstallConsole(&console_);
+  pc98::InstallConsole(&console_);
 }
 
 TEST_F(EditLineTest, EndingKeys) {
@@ -303,14 +303,14 @@ TEST_F(EditLineTest, RefusedFields) {
        {Refused{70, 11}, Refused{1, 80}, Refused{1, 0}, Refused{1, -1}}) {
     SCOPED_TRACE(r.width);
     EditConsole console;
-    platform::InstallConsole(&console);
+    pc98::InstallConsole(&console);
     console.PlaceCursor(2, r.column);
     std::string end_key = "unchanged";
     EXPECT_RAISES(EditLine("abc", r.width, end_key, 0), 5);
     EXPECT_EQ(end_key, "unchanged");
     EXPECT_EQ(console.model().RowText(2), std::string(80, ' '));
   }
-  platform::InstallConsole(&console_);
+  pc98::InstallConsole(&console_);
 }
 
 TEST_F(EditLineTest, InputMethodSwitchedAtTheStart) {
@@ -344,7 +344,7 @@ TEST_F(EditLineTest, InputMethodSwitchedAtTheStart) {
       EXPECT_EQ(calls, std::vector<std::string>{m.call});
     }
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/system_calls.h"
+#include "host/system_calls.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
@@ -173,21 +173,21 @@ bool FaultHits(const char* call) {
   return fault_call == call && ++fault_seen == fault_nth;
 }
 
-platform::posix::SystemCalls FaultyCalls() {
-  platform::posix::SystemCalls calls = platform::posix::HostSystemCalls();
+host::SystemCalls FaultyCalls() {
+  host::SystemCalls calls = host::HostSystemCalls();
   calls.opendir = [](const char* path) -> DIR* {
     if (FaultHits("opendir")) {
       errno = fault_errno;
       return nullptr;
     }
-    return platform::posix::HostSystemCalls().opendir(path);
+    return host::HostSystemCalls().opendir(path);
   };
   calls.readdir = [](DIR* dir) -> dirent* {
     if (FaultHits("readdir")) {
       errno = fault_errno;
       return nullptr;
     }
-    return platform::posix::HostSystemCalls().readdir(dir);
+    return host::HostSystemCalls().readdir(dir);
   };
   return calls;
 }
@@ -210,7 +210,7 @@ TEST_F(FindDirEntryTest, FailedReadOfTheDirectoryRaisesItsNumber) {
       {"opendir", 1, ENOMEM, 7},  {"readdir", 1, EIO, 57},
       {"readdir", 3, EACCES, 75}, {"readdir", 5, ENOMEM, 7},
   };
-  const platform::posix::SystemCalls faulty = FaultyCalls();
+  const host::SystemCalls faulty = FaultyCalls();
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth) +
                  ", errno " + std::to_string(c.errno_value));
@@ -221,9 +221,9 @@ TEST_F(FindDirEntryTest, FailedReadOfTheDirectoryRaisesItsNumber) {
     FindRecord record{};
     std::int16_t counter = 0;
     std::int16_t attribute = 0;
-    platform::posix::InstallSystemCalls(&faulty);
+    host::InstallSystemCalls(&faulty);
     EXPECT_RAISES(FindDirEntry("*.TXT", attribute, record, counter), c.number);
-    platform::posix::InstallSystemCalls(nullptr);
+    host::InstallSystemCalls(nullptr);
     EXPECT_EQ(counter, 0);
   }
   std::vector<std::string> names = Walk("*.TXT");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_font.h"
-#include "platform/console.h"
-#include "platform/graphics_planes.h"
+#include "pc98/bios_font.h"
+#include "pc98/console.h"
+#include "pc98/graphics_planes.h"
 #include "tests/support/recording_ports.h"
 #include "tests/support/scripted_console.h"
 
@@ -17,10 +17,10 @@ namespace {
 // A font whose patterns tell where they came from: a one-byte character's
 // lines are its byte (the blank's are 0), a double-byte character's left
 // bytes its JIS high byte and its right bytes its low byte. 7Fh has none.
-class TellingFont : public platform::FontSource {
+class TellingFont : public pc98::FontSource {
  public:
-  std::optional<platform::FontPattern> Pattern(std::uint16_t code) override {
-    platform::FontPattern pattern;
+  std::optional<pc98::FontPattern> Pattern(std::uint16_t code) override {
+    pc98::FontPattern pattern;
     if ((code & 0xFF00) == 0x8000) {
       const std::uint8_t byte = code & 0xFF;
       if (byte == 0x7F) {
@@ -66,10 +66,10 @@ std::vector<std::string> Bands(const std::string& page, bool half) {
 class PrintScreenImageTest : public testing::Test {
  protected:
   PrintScreenImageTest() : font_(&telling_) {
-    platform::InstallConsole(&console_);
-    platform::Graphics().Clear();
+    pc98::InstallConsole(&console_);
+    pc98::Graphics().Clear();
   }
-  ~PrintScreenImageTest() override { platform::Graphics().Clear(); }
+  ~PrintScreenImageTest() override { pc98::Graphics().Clear(); }
 
   // Prints the screen and gives its bands.
   std::vector<std::string> Print(std::int16_t planes = 0, bool half = false) {
@@ -140,7 +140,7 @@ TEST_F(PrintScreenImageTest, InvertsReverseCellsBeforeThePlanesAreMerged) {
   console_.WriteText(" A");
   console_.PlaceCursor(2, 1);
   console_.WriteText("\x7F");  // no pattern: the zero pattern, inverted
-  platform::Graphics().SetByte(0, 3 * 80 + 1, 0x01);  // dot line 3, column 1
+  pc98::Graphics().SetByte(0, 3 * 80 + 1, 0x01);  // dot line 3, column 1
 
   std::vector<std::string> full = Print(1);
   ASSERT_EQ(full.size(), 80u);
@@ -171,9 +171,9 @@ TEST_F(PrintScreenImageTest,
        KeepsTheLowFourBitsOfPlanesAndMergesBitsZeroToTwo) {
   // Dot line 100 of column 5 has a dot in each plane.
   const int offset = 100 * 80 + 5;
-  platform::Graphics().SetByte(0, offset, 0x01);
-  platform::Graphics().SetByte(1, offset, 0x02);
-  platform::Graphics().SetByte(2, offset, 0x04);
+  pc98::Graphics().SetByte(0, offset, 0x01);
+  pc98::Graphics().SetByte(1, offset, 0x02);
+  pc98::Graphics().SetByte(2, offset, 0x04);
   struct Case {
     std::int16_t planes, reduced;
     std::uint8_t byte;
@@ -207,7 +207,7 @@ TEST_F(PrintScreenImageTest, HalfSizeMergesEachPairOfDotsFromTheLeft) {
       {0x40, 0x08}, {0x03, 0x01}, {0x02, 0x01}, {0x18, 0x06}, {0x44, 0x0A},
   };
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-    platform::Graphics().SetByte(0, i * 80 + 7, cases[i].full);
+    pc98::Graphics().SetByte(0, i * 80 + 7, cases[i].full);
   }
   std::int16_t planes = 1;
   const std::int16_t half = -1;

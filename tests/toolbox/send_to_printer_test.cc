@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ports.h"
+#include "pc98/ports.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/recording_ports.h"
 #include "tests/support/scoped_env.h"
@@ -16,7 +16,7 @@ namespace {
 using test_support::PortAccess;
 
 constexpr PortAccess Read(std::uint8_t value) {
-  return {false, platform::kPrinterStatus, value};
+  return {false, pc98::kPrinterStatus, value};
 }
 constexpr PortAccess Write(std::uint16_t port, std::uint8_t value) {
   return {true, port, value};
@@ -30,11 +30,11 @@ std::vector<PortAccess> ExpectedTrace(const std::string& text, int busy) {
     for (int b = 0; i == 0 && b < busy; ++b) {
       trace.push_back(Read(0x00));
     }
-    trace.push_back(Read(platform::kPrinterReady));
+    trace.push_back(Read(pc98::kPrinterReady));
     trace.push_back(
-        Write(platform::kPrinterData, static_cast<std::uint8_t>(text[i])));
-    trace.push_back(Write(platform::kPrinterControl, 0x0E));
-    trace.push_back(Write(platform::kPrinterControl, 0x0F));
+        Write(pc98::kPrinterData, static_cast<std::uint8_t>(text[i])));
+    trace.push_back(Write(pc98::kPrinterControl, 0x0E));
+    trace.push_back(Write(pc98::kPrinterControl, 0x0F));
   }
   return trace;
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_calls.h"
-#include "platform/drivers.h"
-#include "platform/file_services.h"
+#include "dos/dos_calls.h"
+#include "dos/file_services.h"
+#include "pc98/drivers.h"
 #include "tests/support/driver_doubles.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/temp_dir.h"
@@ -24,17 +24,17 @@ const std::string kZeros = " bx=0000 cx=0000 dx=0000 bp=0000 si=0000 di=0000";
 
 class SetInputMethodTest : public ::testing::Test {
  protected:
-  ~SetInputMethodTest() override { platform::CloseAllFiles(); }
+  ~SetInputMethodTest() override { dos::CloseAllFiles(); }
 
   // Installs the MS-KANJI device with its entry at 1234:0056.
   void InstallMsKanji() {
     ms_kanji_.emplace("MS$KANJI", trace_);
     ms_kanji_->control_data = {0x56, 0x00, 0x34, 0x12, 0xEE, 0xEE};
-    entry_.emplace(platform::FarAddress{0x1234, 0x0056}, trace_);
+    entry_.emplace(pc98::FarAddress{0x1234, 0x0056}, trace_);
   }
 
   std::string Handle(int file = 1) {
-    return std::to_string(platform::FileHandle(file));
+    return std::to_string(dos::FileHandle(file));
   }
 
   test_support::InTempDir dir_;
@@ -45,7 +45,7 @@ class SetInputMethodTest : public ::testing::Test {
 
 TEST_F(SetInputMethodTest, AtokCallsAndStateStoredBack) {
   RecordingDevice atok("ATOKF%%%", trace_);
-  RecordingInterrupt interrupt(platform::kAtokInterrupt, trace_);
+  RecordingInterrupt interrupt(pc98::kAtokInterrupt, trace_);
   interrupt.returned_ax = 0x4321;
   // Both drivers: ATOK alone is addressed.
   InstallMsKanji();
@@ -106,7 +106,7 @@ TEST_F(SetInputMethodTest, MsKanjiOpenReadCallClose) {
     }
     expected.push_back("close MS$KANJI " + handle);
     EXPECT_EQ(trace_, expected);
-    EXPECT_EQ(platform::FreeFile(), 1);
+    EXPECT_EQ(dos::FreeFile(), 1);
   }
 }
 
@@ -114,15 +114,15 @@ TEST_F(SetInputMethodTest, MsKanjiUsesTheLowestFreeFileNumber) {
   InstallMsKanji();
   test_support::WriteFileBytes(dir_.File("A.TXT"), "a");
   test_support::WriteFileBytes(dir_.File("C.TXT"), "c");
-  platform::OpenInput(1, "A.TXT");
-  platform::OpenInput(3, "C.TXT");
-  const int handle_1 = platform::FileHandle(1);
-  const int handle_3 = platform::FileHandle(3);
+  dos::OpenInput(1, "A.TXT");
+  dos::OpenInput(3, "C.TXT");
+  const int handle_1 = dos::FileHandle(1);
+  const int handle_3 = dos::FileHandle(3);
   int read_on = -1;
   int handle_2 = -1;
   ms_kanji_->on_read = [&](std::uint16_t handle) {
     read_on = handle;
-    handle_2 = platform::FileHandle(2);
+    handle_2 = dos::FileHandle(2);
   };
   std::string state = "ON";
   SetInputMethod(state);
@@ -130,9 +130,9 @@ TEST_F(SetInputMethodTest, MsKanjiUsesTheLowestFreeFileNumber) {
   EXPECT_NE(read_on, handle_1);
   EXPECT_NE(read_on, handle_3);
   // The caller's files are as they were; file 2 is free again.
-  EXPECT_EQ(platform::FileHandle(1), handle_1);
-  EXPECT_EQ(platform::ReadByte(3), 'c');
-  EXPECT_EQ(platform::FreeFile(), 2);
+  EXPECT_EQ(dos::FileHandle(1), handle_1);
+  EXPECT_EQ(dos::ReadByte(3), 'c');
+  EXPECT_EQ(dos::FreeFile(), 2);
 }
 
 TEST_F(SetInputMethodTest, TwiceOnMakesTheSameCallsTwice) {
@@ -154,9 +154,9 @@ TEST_F(SetInputMethodTest, ControlDataFailures) {
     int raised;
   };
   const Case cases[] = {
-      {"invalid data", platform::kDosInvalidData, {}, 57},
-      {"no IOCTL", platform::kDosInvalidFunction, {}, 5},
-      {"access denied", platform::kDosAccessDenied, {}, 5},
+      {"invalid data", dos::kDosInvalidData, {}, 57},
+      {"no IOCTL", dos::kDosInvalidFunction, {}, 5},
+      {"access denied", dos::kDosAccessDenied, {}, 5},
       {"one byte", 0, {0x56}, 5},
       {"no bytes", 0, {}, 5},
   };
@@ -169,16 +169,16 @@ TEST_F(SetInputMethodTest, ControlDataFailures) {
     EXPECT_RAISES(SetInputMethod(state), c.raised);
     // No call; the device file stays open, as the error left it.
     EXPECT_EQ(trace_.back().substr(0, 6), "ioctl ");
-    EXPECT_EQ(platform::FreeFile(), 2);
-    platform::CloseAllFiles();
+    EXPECT_EQ(dos::FreeFile(), 2);
+    dos::CloseAllFiles();
   }
 }
 
 TEST_F(SetInputMethodTest, ShortControlDataTakesTheSegmentFromItsLastTwo) {
   Trace trace;
   RecordingDevice device("MS$KANJI", trace);
-  RecordingFarEntry two(platform::FarAddress{0x1234, 0x1234}, trace);
-  RecordingFarEntry three(platform::FarAddress{0x5612, 0x1234}, trace);
+  RecordingFarEntry two(pc98::FarAddress{0x1234, 0x1234}, trace);
+  RecordingFarEntry three(pc98::FarAddress{0x5612, 0x1234}, trace);
   std::string state = "OFF";
   device.control_data = {0x34, 0x12};
   SetInputMethod(state);
@@ -200,7 +200,7 @@ TEST_F(SetInputMethodTest, NoDriverDoesNothing) {
   std::string state = "on";
   SetInputMethod(state);
   EXPECT_EQ(state, "ON");
-  EXPECT_EQ(platform::FreeFile(), 1);
+  EXPECT_EQ(dos::FreeFile(), 1);
 }
 
 }  // namespace

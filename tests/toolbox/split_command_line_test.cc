@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_tail.h"
+#include "dos/command_tail.h"
 
 namespace toolbox {
 namespace {
@@ -26,7 +26,7 @@ struct SplitCase {
 // Splits `tail` afresh and checks words 0 to 3.
 void ExpectWords(const SplitCase& c) {
   ResetSplitterForTest();
-  platform::SetCommandTail(c.tail);
+  dos::SetCommandTail(c.tail);
   EXPECT_EQ(SplitCommandLine(1), c.word1);
   EXPECT_EQ(SplitCommandLine(2), c.word2);
   EXPECT_EQ(SplitCommandLine(3), c.word3);
@@ -88,7 +88,7 @@ TEST(SplitCommandLine, KeepsTwentyWordsAndDropsTheRest) {
     }
   }
   ResetSplitterForTest();
-  platform::SetCommandTail(tail);
+  dos::SetCommandTail(tail);
   for (int i = 0; i <= 21; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(SplitCommandLine(i), expected[i]);
@@ -98,9 +98,9 @@ TEST(SplitCommandLine, KeepsTwentyWordsAndDropsTheRest) {
 
 TEST(SplitCommandLine, ReadsTheTailOnce) {
   ResetSplitterForTest();
-  platform::SetCommandTail("first.txt");
+  dos::SetCommandTail("first.txt");
   EXPECT_EQ(SplitCommandLine(2), "");
-  platform::SetCommandTail("second.txt");
+  dos::SetCommandTail("second.txt");
   EXPECT_EQ(SplitCommandLine(1), "FIRST.TXT");
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graphics_planes.h"
-#include "platform/posix/bitmap_font.h"
-#include "platform/screen_model.h"
+#include "host/bitmap_font.h"
+#include "pc98/console.h"
+#include "pc98/graphics_planes.h"
+#include "pc98/screen_model.h"
 #include "tests/support/bdf_font.h"
 #include "tests/support/posix/run_program.h"
 #include "tests/support/recording_ports.h"
@@ -48,15 +48,15 @@ void FillScreen(test_support::ScriptedConsole& console) {
   console.SetColor(7, 0);
   console.PlaceCursor(12, 79);
   console.WriteText(Sjis("字"));
-  platform::Graphics().Clear();
+  pc98::Graphics().Clear();
   for (int i = 0; i < 400; i += 7) {
-    platform::Graphics().SetDot(0, (i * 13) % 640, i, true);
+    pc98::Graphics().SetDot(0, (i * 13) % 640, i, true);
   }
 }
 
 // The screen as the fonts draw it, one dot per screen dot, worked out from
 // the cells' characters through pcf2bdf's form of the fonts.
-tools::Bitmap DrawScreen(const platform::ScreenModel& screen, bool planes) {
+tools::Bitmap DrawScreen(const pc98::ScreenModel& screen, bool planes) {
   static const test_support::BdfGlyphs kanji =
       test_support::ReadFontThroughBdf(test_support::kShinonomeKanji);
   static const test_support::BdfGlyphs one_byte =
@@ -95,7 +95,7 @@ tools::Bitmap DrawScreen(const platform::ScreenModel& screen, bool planes) {
   if (planes) {
     for (int y = 0; y < 400; ++y) {
       for (int x = 0; x < 640; ++x) {
-        if (platform::Graphics().Byte(0, y * 80 + x / 8) & (0x80 >> (x % 8))) {
+        if (pc98::Graphics().Byte(0, y * 80 + x / 8) & (0x80 >> (x % 8))) {
           drawn.at(x, y) = 1;
         }
       }
@@ -120,12 +120,12 @@ int Differences(const tools::Bitmap& a, const tools::Bitmap& b) {
 class HardCopyPageTest : public testing::Test {
  protected:
   HardCopyPageTest() {
-    platform::InstallConsole(&console_);
-    platform::InstallFont(&font_);
+    pc98::InstallConsole(&console_);
+    pc98::InstallFont(&font_);
   }
   ~HardCopyPageTest() override {
-    platform::InstallFont(nullptr);
-    platform::Graphics().Clear();
+    pc98::InstallFont(nullptr);
+    pc98::Graphics().Clear();
   }
 
   std::string Print(std::int16_t planes, std::int16_t half) {
@@ -135,7 +135,7 @@ class HardCopyPageTest : public testing::Test {
   }
 
   test_support::ScriptedConsole console_;
-  platform::posix::SystemFont font_;
+  host::SystemFont font_;
   test_support::RecordingPrinter printer_;
 };
 

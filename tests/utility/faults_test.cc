@@ -20,8 +20,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/command_tail.h"
-#include "platform/console.h"
+#include "dos/command_tail.h"
+#include "pc98/console.h"
 #include "tests/support/posix/file_attributes.h"
 #include "tests/support/posix/system_call_double.h"
 #include "tests/support/scripted_console.h"
@@ -66,8 +66,8 @@ Outcome RunInChild(const std::string& tail,
         console.QueueLine(line);
         console.QueueKey("y");
       }
-      platform::InstallConsole(&console);
-      platform::SetCommandTail(tail);
+      pc98::InstallConsole(&console);
+      dos::SetCommandTail(tail);
       std::string failed_call;
       SystemCallDouble calls([&](const SystemCall& call) {
         int error = decide(call);
@@ -80,7 +80,7 @@ Outcome RunInChild(const std::string& tail,
       outcome.failed = calls.failed();
       outcome.calls = static_cast<long>(calls.calls().size());
       failed_call.copy(outcome.failed_call, sizeof outcome.failed_call - 1);
-      platform::InstallConsole(nullptr);
+      pc98::InstallConsole(nullptr);
     }
     ssize_t ignored = write(report[1], &outcome, sizeof outcome);
     (void)ignored;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/file_services.h"
+#include "dos/file_services.h"
+#include "pc98/console.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
@@ -20,12 +20,12 @@ using test_support::ScriptedConsole;
 std::vector<std::string> FieldsOf(const std::string& bytes) {
   test_support::TempDir dir;
   test_support::WriteFileBytes(dir.File("f"), bytes);
-  platform::OpenInput(1, dir.File("f"));
+  dos::OpenInput(1, dir.File("f"));
   std::vector<std::string> fields;
   while (!AtFileEnd(1)) {
     fields.push_back(ReadField(1));
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   return fields;
 }
 
@@ -68,17 +68,17 @@ TEST(ReadField, Cases) {
 TEST(ReadField, SpacesAfterTheLastLineEnd) {
   test_support::TempDir dir;
   test_support::WriteFileBytes(dir.File("f"), "a\r\n  ");
-  platform::OpenInput(1, dir.File("f"));
+  dos::OpenInput(1, dir.File("f"));
   EXPECT_EQ(ReadField(1), "a");
   EXPECT_FALSE(AtFileEnd(1));
   EXPECT_RAISES(ReadField(1), 62);
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
 }
 
 TEST(ReadField, LongestField) {
   EXPECT_EQ(FieldsOf(std::string(32767, 'x'))[0].size(), 32767u);
   EXPECT_RAISES(FieldsOf(std::string(32768, 'x')), 5);
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
 }
 
 TEST(PromptField, Lines) {
@@ -102,7 +102,7 @@ TEST(PromptField, Lines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
     ScriptedConsole console;
-    platform::InstallConsole(&console);
+    pc98::InstallConsole(&console);
     for (const auto& line : c.lines) {
       console.QueueLine(line);
     }

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "dos/file_services.h"
 #include "error/error.h"
-#include "platform/file_services.h"
 #include "tests/support/posix/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utility/okikaeru_fixture.h"
@@ -241,7 +241,7 @@ TEST_F(Limits, AFileSizeLimitBelowTheNewTextGives61AndLeavesTheTarget) {
 // The pass over the target in the current directory, three threads and
 // stretches of the least size; the allocations counted.
 void CountedPass(long failing, bool on) {
-  platform::CloseAllFiles();  // as the trap does after a raise
+  dos::CloseAllFiles();  // as the trap does after a raise
   allocations = 0;
   failing_allocation = failing;
   failing_on = on;
@@ -297,7 +297,7 @@ TEST(ParallelPassWithoutMemory, EndsWithItsResultOrRaisesOnTheCallingThread) {
     }
     EXPECT_GT(raised, 0);
   }
-  platform::CloseAllFiles();
+  dos::CloseAllFiles();
   utility::SetRewritingThreads(-1);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_services.h"
+#include "dos/file_services.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/pass_reference.h"
 #include "tests/support/temp_dir.h"
@@ -64,7 +64,7 @@ void PreparePass(const std::string& file,
                  const std::vector<std::string>& searches,
                  const std::vector<std::string>& replacements) {
   test_support::WriteFileBytes("TARGET", file);
-  platform::CloseAllFiles();  // as the trap does after a raise
+  dos::CloseAllFiles();  // as the trap does after a raise
   ResetRunValues();
   TargetName = "TARGET";
   PairTable.SearchTexts = searches;
@@ -364,7 +364,7 @@ Outcome PassOutcome(const std::string& file,
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
-    platform::CloseAllFiles();
+    dos::CloseAllFiles();
   }
   SetRewritingThreads(-1);
   outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");

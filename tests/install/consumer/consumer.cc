@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/command_line.h"
-#include "platform/posix/encoding.h"
+#include "dos/command_line.h"
+#include "host/encoding.h"
 #include "shiftjis/text.h"
 #include "toolbox/split_command_line.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  platform::posix::SetCommandTailFromArguments(argc, argv);
+  dos::SetCommandTailFromArguments(argc, argv);
   for (int n = 1;; ++n) {
     shiftjis::Text word = toolbox::SplitCommandLine(n);
     if (word.empty()) {
@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     if (word[0] == toolbox::kSwitchMarker) {
       word = "^[" + word.substr(1);
     }
-    std::printf("%d %s %d\n", n, platform::posix::ToHost(word).c_str(),
-                characters);
+    std::printf("%d %s %d\n", n, host::ToHost(word).c_str(), characters);
   }
   return 0;
 }

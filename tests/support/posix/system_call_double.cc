@@ -10,12 +10,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/posix/system_calls.h"
+#include "host/system_calls.h"
 
 namespace test_support {
 namespace {
 
-using platform::posix::HostSystemCalls;
+using host::HostSystemCalls;
 
 SystemCallDouble* active = nullptr;
 
@@ -36,7 +36,7 @@ Result Through(const char* name, int fd, const char* path, Call call) {
   return call(HostSystemCalls());
 }
 
-using Host = platform::posix::SystemCalls;
+using Host = host::SystemCalls;
 
 const Host kDouble = {
     [](const char* path, int flags, mode_t mode) {
@@ -190,11 +190,11 @@ SystemCallDouble::SystemCallDouble(Decide decide) : decide_(std::move(decide)) {
     throw std::logic_error("one system-call double at a time");
   }
   active = this;
-  platform::posix::InstallSystemCalls(&kDouble);
+  host::InstallSystemCalls(&kDouble);
 }
 
 SystemCallDouble::~SystemCallDouble() {
-  platform::posix::InstallSystemCalls(nullptr);
+  host::InstallSystemCalls(nullptr);
   active = nullptr;
 }
 

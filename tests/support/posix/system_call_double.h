@@ -8,7 +8,7 @@
 
 namespace test_support {
 
-// One call through the platform's system-call table.
+// One call through the host's system-call table.
 struct SystemCall {
   const char* name;  // "open", "write", "fsync", "readdir", ...
   long number;       // 1 for the first call seen, and so on

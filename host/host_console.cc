@@ -1,0 +1,42 @@
+#include "host/host_console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/stream_console.h"
+#include "host/terminal_console.h"
+#include "host/terminfo.h"
+
+namespace host {
+namespace {
+
+std::string TerminalType() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+// A terminal in its usual cooked mode shows the line typed, its line end
+// included.
+bool InputIsEchoed() {
+  termios modes{};
+  return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ECHO) &&
+         (modes.c_lflag & ICANON);
+}
+
+}  // namespace
+
+std::unique_ptr<pc98::ConsoleDevice> OpenHostConsole() {
+  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (terminal && TerminalCanPlaceCursor(TerminalType())) {
+    std::fflush(stdout);
+    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+  }
+  return std::make_unique<StreamConsole>(stdin, stdout,
+                                         terminal && InputIsEchoed());
+}
+
+}  // namespace host
