@@ -20,6 +20,7 @@
 #include "dos/new_file.h"
 #include "error/error.h"
 #include "host/errno_map.h"
+#include "host/retry.h"
 #include "host/system_calls.h"
 #include "pc98/console.h"
 
@@ -359,11 +360,10 @@ Outcome Copy(const std::string& source, const std::string& destination) {
   const std::string from = dos::ResolveHostPath(source);
   // O_NONBLOCK: a pipe is refused, not waited on (a regular file's reads
   // ignore the flag).
-  Descriptor in;
-  do {
-    in.reset(host::Sys().open(from.c_str(),
-                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
-  } while (in.get() < 0 && errno == EINTR);
+  Descriptor in(host::RetryInterrupted([&] {
+    return host::Sys().open(from.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  }));
   if (in.get() < 0) {
     // A socket cannot be opened at all.
     return errno == ENXIO ? Failure(error::kPathFileAccess, source)

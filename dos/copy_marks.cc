@@ -16,6 +16,7 @@
 #include "error/error.h"
 #include "host/encoding.h"
 #include "host/errno_map.h"
+#include "host/retry.h"
 #include "host/system_calls.h"
 #include "host/write_all.h"
 #include "pc98/console.h"
@@ -125,11 +126,9 @@ int ReadMark(const Directory& dir, Mark* mark, bool* found) {
   std::string text;
   char bytes[4096];
   for (;;) {
-    ssize_t got = host::Sys().read(file.get(), bytes, sizeof bytes);
+    const ssize_t got = host::RetryInterrupted(
+        [&] { return host::Sys().read(file.get(), bytes, sizeof bytes); });
     if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return errno;
     }
     if (got == 0) {

@@ -12,6 +12,7 @@
 #include "dos/dos_names.h"
 #include "error/error.h"
 #include "host/errno_map.h"
+#include "host/retry.h"
 #include "host/system_calls.h"
 
 namespace dos {
@@ -80,11 +81,10 @@ std::uint16_t OpenHandle(const std::string& name, std::uint16_t& handle) {
     return kDosFileNotFound;
   }
   std::string host = ResolveHostPath(name);
-  int fd;
-  do {
-    fd = host::Sys().open(host.c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = host::RetryInterrupted([&] {
+    return host::Sys().open(host.c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
   if (fd < 0) {
     return OpenErrorCode(errno, host);
   }

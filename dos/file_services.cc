@@ -21,6 +21,7 @@
 #include "dos/new_file.h"
 #include "error/error.h"
 #include "host/errno_map.h"
+#include "host/retry.h"
 #include "host/system_calls.h"
 #include "host/write_all.h"
 
@@ -101,12 +102,11 @@ int Fill(OpenFile& slot, std::size_t wanted) {
   }
   const std::size_t capacity = kBufferSize + 1;
   while (slot.end - slot.begin < wanted && !slot.input_ended) {
-    ssize_t got = host::Sys().read(slot.fd, slot.buffer.get() + slot.end,
-                                   capacity - slot.end);
+    const ssize_t got = host::RetryInterrupted([&] {
+      return host::Sys().read(slot.fd, slot.buffer.get() + slot.end,
+                              capacity - slot.end);
+    });
     if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return errno;
     }
     if (got == 0) {
@@ -332,11 +332,10 @@ void OpenInput(int file, const std::string& name) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
   // O_NONBLOCK: a pipe's open would wait for a writer, and reading would
   // wait for its data. A regular file's reads ignore the flag.
-  int fd;
-  do {
-    fd = host::Sys().open(host.c_str(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = host::RetryInterrupted([&] {
+    return host::Sys().open(host.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  });
   if (fd < 0) {
     // A socket cannot be opened at all; it is refused as any non-file is.
     struct stat st;
@@ -479,12 +478,11 @@ std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
   const OpenFile& slot = Opened(file, Mode::kInput);
   std::size_t got = 0;
   while (slot.fd >= 0 && got < size) {
-    const ssize_t part = host::Sys().pread(slot.fd, into + got, size - got,
-                                           static_cast<off_t>(offset + got));
+    const ssize_t part = host::RetryInterrupted([&] {
+      return host::Sys().pread(slot.fd, into + got, size - got,
+                               static_cast<off_t>(offset + got));
+    });
     if (part < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       host::RaiseSystemError(errno);
     }
     if (part == 0) {
@@ -575,10 +573,8 @@ void HoldWorkDirectory() {
   if (fd < 0) {
     host::RaiseSystemError(errno);
   }
-  int result;
-  do {
-    result = host::Sys().flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
+  const int result = host::RetryInterrupted(
+      [&] { return host::Sys().flock(fd, LOCK_EX | LOCK_NB); });
   if (result != 0) {
     int error = errno;
     host::Sys().close(fd);
@@ -616,9 +612,8 @@ void HoldFile(const std::string& name) {
     int result =
         host::Sys().fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
     if (result == 0) {
-      do {
-        result = host::Sys().flock(fd, LOCK_EX | LOCK_NB);
-      } while (result != 0 && errno == EINTR);
+      result = host::RetryInterrupted(
+          [&] { return host::Sys().flock(fd, LOCK_EX | LOCK_NB); });
       if (result != 0 && errno == EWOULDBLOCK) {
         host::Sys().close(fd);
         error::Raise(error::kWriteProtected);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/retry.h"
 #include "host/system_calls.h"
 #include "host/write_all.h"
 
@@ -38,11 +39,9 @@ std::string CandidateName(const std::string& dir, int attempt) {
 int CopyByReadWrite(int in, int out) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kFallbackBuffer);
   for (;;) {
-    ssize_t got = host::Sys().read(in, buffer.get(), kFallbackBuffer);
+    const ssize_t got = host::RetryInterrupted(
+        [&] { return host::Sys().read(in, buffer.get(), kFallbackBuffer); });
     if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return errno;
     }
     if (got == 0) {
@@ -138,16 +137,14 @@ int CopyData(int in, int out) {
     return 0;
   }
   for (bool first = true;; first = false) {
-    ssize_t copied = host::Sys().copy_file_range(in, out, kRangeChunk);
+    const ssize_t copied = host::RetryInterrupted(
+        [&] { return host::Sys().copy_file_range(in, out, kRangeChunk); });
     if (copied > 0) {
       continue;
     }
     if (copied == 0) {
       // Some pseudo-files report 0 at once whatever they hold.
       return first ? CopyByReadWrite(in, out) : 0;
-    }
-    if (errno == EINTR) {
-      continue;
     }
     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
         errno == EOPNOTSUPP || errno == EBADF || errno == EPERM ||

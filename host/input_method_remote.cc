@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "host/retry.h"
+
 extern char** environ;
 
 namespace host {
@@ -68,8 +70,7 @@ bool RunInputMethodRemote(const char* argument) {
     }
     if (waited >= kPatienceMs) {
       kill(-pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      RetryInterrupted([&] { return waitpid(pid, &status, 0); });
       return false;
     }
     const timespec pause{0, kPollMs * 1000000L};

@@ -6,17 +6,16 @@
 
 #include <cstddef>
 
+#include "host/retry.h"
 #include "host/system_calls.h"
 
 namespace host {
 
 int WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t put = Sys().write(fd, bytes, size);
+    const ssize_t put =
+        RetryInterrupted([&] { return Sys().write(fd, bytes, size); });
     if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       if (errno == EAGAIN) {
         // A descriptor left non-blocking (a terminal shared with another
         // program): wait until it takes more.
