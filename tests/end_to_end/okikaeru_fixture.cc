@@ -1,4 +1,4 @@
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 
 #include <filesystem>
 #include <memory>

@@ -14,7 +14,7 @@
 
 #include "tests/support/pass_reference.h"
 #include "tests/support/posix/run_program.h"
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 
 namespace okikaeru_test {
 namespace {

@@ -20,7 +20,7 @@
 #include "tests/support/posix/file_attributes.h"
 #include "tests/support/posix/run_program.h"
 #include "tests/support/scoped_env.h"
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 
 namespace okikaeru_test {
 namespace {

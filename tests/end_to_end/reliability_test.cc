@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/posix/run_program.h"
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 
 namespace okikaeru_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 
 namespace okikaeru_test {
 namespace {

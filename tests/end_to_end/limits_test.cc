@@ -26,7 +26,7 @@
 #include "error/error.h"
 #include "tests/support/posix/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/utility/okikaeru_fixture.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 #include "utility/line_pass.h"
 #include "utility/run_values.h"
 

@@ -1,5 +1,5 @@
-#ifndef TESTS_UTILITY_OKIKAERU_FIXTURE_H_
-#define TESTS_UTILITY_OKIKAERU_FIXTURE_H_
+#ifndef TESTS_END_TO_END_OKIKAERU_FIXTURE_H_
+#define TESTS_END_TO_END_OKIKAERU_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -64,4 +64,4 @@ std::string PairFile(const std::vector<std::string>& texts);
 
 }  // namespace okikaeru_test
 
-#endif  // TESTS_UTILITY_OKIKAERU_FIXTURE_H_
+#endif  // TESTS_END_TO_END_OKIKAERU_FIXTURE_H_
