@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -394,11 +395,23 @@ std::size_t FromEnvironment(const char* name, std::size_t otherwise) {
   return value != nullptr ? std::stoul(value) : otherwise;
 }
 
-TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
+// The rounds are dealt out in runs of consecutive rounds, each a test of its
+// own so that they run side by side; a round draws from a generator seeded
+// with the seed and its number, so it is the same in whichever run it falls.
+constexpr std::size_t kAgreementRuns = 15;
+
+class RunLinePassRounds : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RunLinePassRounds,
+       AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
   const std::size_t seed = FromEnvironment("OKIKAERU_AGREEMENT_SEED", 20261221);
   const std::size_t rounds = FromEnvironment("OKIKAERU_AGREEMENT_ROUNDS", 1500);
-  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-  for (std::size_t round = 0; round < rounds; ++round) {
+  const std::size_t run = GetParam();
+  for (std::size_t round = rounds * run / kAgreementRuns;
+       round < rounds * (run + 1) / kAgreementRuns; ++round) {
+    std::seed_seq round_seed{static_cast<std::uint32_t>(seed),
+                             static_cast<std::uint32_t>(round)};
+    std::mt19937 random(round_seed);
     PairSetMaker maker(random);
     maker.Make(maker.Pick(0, 2) == 0 ? maker.Pick(1, 4) : maker.Pick(5, 20));
     if (maker.Pick(0, 15) == 0) {
@@ -520,6 +533,9 @@ TEST(RunLinePass, AgreesWithThePlainReadingWhereverPairsMayShareAReading) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RunLinePassRounds,
+                         ::testing::Range<std::size_t>(0, kAgreementRuns));
 
 // A line that becomes too long ends the pass with 5, and OKIKAERU.$$$
 // keeps every line before it, however its block was being rewritten.
