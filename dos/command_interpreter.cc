@@ -18,6 +18,7 @@
 #include "dos/file_attributes.h"
 #include "dos/file_services.h"
 #include "dos/new_file.h"
+#include "dos/open_for_reading.h"
 #include "error/error.h"
 #include "host/errno_map.h"
 #include "host/retry.h"
@@ -358,24 +359,11 @@ Outcome Copy(const std::string& source, const std::string& destination) {
     return Failure(error::kBadFileName, destination);
   }
   const std::string from = dos::ResolveHostPath(source);
-  // O_NONBLOCK: a pipe is refused, not waited on (a regular file's reads
-  // ignore the flag).
-  Descriptor in(host::RetryInterrupted([&] {
-    return host::Sys().open(from.c_str(),
-                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  }));
-  if (in.get() < 0) {
-    // A socket cannot be opened at all.
-    return errno == ENXIO ? Failure(error::kPathFileAccess, source)
-                          : NameFailure(errno, from, source);
-  }
+  // A directory, a device, a pipe or a socket is not a file to copy.
   struct stat from_st;
-  if (host::Sys().fstat(in.get(), &from_st) != 0) {
+  Descriptor in(OpenForReading(from, Refuse::kAllButRegularFiles, from_st));
+  if (in.get() < 0) {
     return NameFailure(errno, from, source);
-  }
-  // A directory, a device or a pipe is not a file to copy.
-  if (!S_ISREG(from_st.st_mode)) {
-    return Failure(error::kPathFileAccess, source);
   }
   // The file that was read, not another one given its name since.
   if (const FileStamp* stamp = ExpectedStampOf(source);

@@ -10,6 +10,7 @@
 #include "dos/dos_calls.h"
 #include "dos/dos_devices.h"
 #include "dos/dos_names.h"
+#include "dos/open_for_reading.h"
 #include "error/error.h"
 #include "host/errno_map.h"
 #include "host/retry.h"
@@ -81,18 +82,10 @@ std::uint16_t OpenHandle(const std::string& name, std::uint16_t& handle) {
     return kDosFileNotFound;
   }
   std::string host = ResolveHostPath(name);
-  const int fd = host::RetryInterrupted([&] {
-    return host::Sys().open(host.c_str(),
-                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
-  if (fd < 0) {
-    return OpenErrorCode(errno, host);
-  }
-  // MS-DOS opens no directory as a file.
   struct stat st;
-  if (host::Sys().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    host::Sys().close(fd);
-    return kDosAccessDenied;
+  const int fd = OpenForReading(host, Refuse::kDirectories, st);
+  if (fd < 0) {
+    return errno == EISDIR ? kDosAccessDenied : OpenErrorCode(errno, host);
   }
   std::uint16_t code = Take({Slot::Kind::kOwnedFile, nullptr, fd}, handle);
   if (code != 0) {

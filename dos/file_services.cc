@@ -19,6 +19,7 @@
 #include "dos/dos_handles.h"
 #include "dos/dos_names.h"
 #include "dos/new_file.h"
+#include "dos/open_for_reading.h"
 #include "error/error.h"
 #include "host/errno_map.h"
 #include "host/retry.h"
@@ -330,29 +331,10 @@ void OpenInput(int file, const std::string& name) {
   std::string host = HostNameOf(name);
   // Had before anything is opened: out of memory then leaves nothing open.
   auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
-  // O_NONBLOCK: a pipe's open would wait for a writer, and reading would
-  // wait for its data. A regular file's reads ignore the flag.
-  const int fd = host::RetryInterrupted([&] {
-    return host::Sys().open(host.c_str(),
-                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  });
-  if (fd < 0) {
-    // A socket cannot be opened at all; it is refused as any non-file is.
-    struct stat st;
-    if (errno == ENXIO && host::Sys().stat(host.c_str(), &st) == 0 &&
-        !S_ISREG(st.st_mode)) {
-      error::Raise(error::kPathFileAccess);
-    }
-    host::RaiseSystemError(errno, host);
-  }
   struct stat st;
-  int error = host::Sys().fstat(fd, &st) != 0 ? errno
-              : S_ISDIR(st.st_mode)           ? EISDIR
-              : !S_ISREG(st.st_mode)          ? EACCES
-                                              : 0;
-  if (error != 0) {
-    host::Sys().close(fd);
-    host::RaiseSystemError(error, host);
+  const int fd = OpenForReading(host, Refuse::kAllButRegularFiles, st);
+  if (fd < 0) {
+    host::RaiseSystemError(errno, host);
   }
   Attach(slot, fd);
   slot.buffer = std::move(buffer);
