@@ -73,7 +73,8 @@ void BM_ReplaceAllLeadByteRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllLeadByteRun);
 
-// The line pass over a 16 MB file of typical lines, 1 and 20 pairs.
+// The line pass over a 16 MB file of typical lines, 1 and 20 pairs, with
+// the vector units and (second argument 0) without.
 void BM_LinePass(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / "okikaeru-bench";
   std::filesystem::create_directories(dir);
@@ -90,22 +91,26 @@ void BM_LinePass(benchmark::State& state) {
     }
   }
   auto size = std::filesystem::file_size("TARGET.TXT");
-  utility::ResetRunValues();
-  utility::TargetName = "TARGET.TXT";
+  utility::PairLists pair_lists;
   int pairs = static_cast<int>(state.range(0));
   for (int i = 0; i < pairs; ++i) {
-    utility::PairTable.SearchTexts.push_back(
-        i == 0 ? std::string("cat") : "never" + std::to_string(i));
-    utility::PairTable.ReplacementTexts.push_back("dog");
+    pair_lists.SearchTexts.push_back(i == 0 ? std::string("cat")
+                                            : "never" + std::to_string(i));
+    pair_lists.ReplacementTexts.push_back("dog");
   }
-  utility::LastPair = pairs - 1;
+  const utility::LinePassOptions options{.vector_unit = state.range(1) != 0};
   for (auto _ : state) {
-    utility::RunLinePass();
+    utility::LinePass("TARGET.TXT", pair_lists, pairs - 1, options);
   }
   state.SetBytesProcessed(state.iterations() * size);
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LinePass)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinePass)
+    ->Args({1, 1})
+    ->Args({20, 1})
+    ->Args({1, 0})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,39 +1,45 @@
 #ifndef UTILITY_LINE_PASS_H_
 #define UTILITY_LINE_PASS_H_
 
+// The line pass: the target file through the run's pairs into the
+// temporary file, on this thread alone or on several.
+
 #include <cstddef>
 
 #include "shiftjis/text.h"
+#include "utility/replace_all.h"
+#include "utility/run_values.h"
 
 namespace utility {
 
-// Every occurrence of `search` (non-empty) in `text` replaced by
-// `replacement`, leftmost first, without overlaps; the replacement is never
-// searched. An occurrence begins where a character begins, read from the
-// start of the text; after one, the rest is read as a text of its own.
-// Raises 5 when the result would pass 32,767 bytes.
-//   ReplaceAll("aaa", "aa", "x")    is "xa"
-//   ReplaceAll("\x83\x41", "A", "") is "\x83\x41" (ア keeps its second byte)
-shiftjis::Text ReplaceAll(const shiftjis::Text& text,
-                          const shiftjis::Text& search,
-                          const shiftjis::Text& replacement);
+// How a pass works, for tests and measurements; what it writes is the same
+// with any of them.
+struct LinePassOptions {
+  // 0 for this thread alone, reading the target in order; n for n threads,
+  // this one among them, each reading stretches of its own; -1 for one per
+  // core, five at most (none but this one on one core, nor for a target of
+  // one stretch).
+  int threads = -1;
+  // The most a block holds (at least 32,769 bytes; 0 for the default,
+  // 256 KiB), a stretch being as long, 128 KiB at most.
+  std::size_t block_bytes = 0;
+  // False for the plain path wherever a vector unit would be used.
+  bool vector_unit = true;
+};
 
-// Streams the target file (TargetName) through pairs 0 to LastPair into
+// Streams the file `target` through pairs 0 to `last_pair` of `pairs` into
 // "OKIKAERU.$$$", one line at a time; every line written ends in CR LF.
 // Raises 53/76 when the target is missing (before the temporary file is
 // made), 5 for a line or a result over 32,767 bytes, 61 when the disk fills.
 // When no pair's text holds a CR or an LF, stretches of the target are
 // read and rewritten on several threads and written in order; what is
 // written, and the error raised, are the same as with one thread.
-void RunLinePass();
+void LinePass(const shiftjis::Text& target, const PairLists& pairs,
+              int last_pair, const LinePassOptions& options = {});
 
-// How many threads RunLinePass works on: 0 for this one alone, reading the
-// target in order; n for n threads, this one among them, each reading
-// stretches of its own; -1, the default, for one per core, five at most
-// (none but this one on one core, nor for a target of one stretch). And the
-// most a block holds (at least 32,769 bytes; 0 for the default, 256 KiB),
-// a stretch being as long, 128 KiB at most. For tests and measurements.
-void SetRewritingThreads(int threads, std::size_t block_bytes = 0);
+// LinePass over the run's TargetName with pairs 0 to LastPair of
+// PairTable.
+void RunLinePass();
 
 }  // namespace utility
 

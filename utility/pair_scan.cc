@@ -8,11 +8,7 @@
 #include <string>
 
 #include "error/error.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define OKIKAERU_VECTOR_FILTER 1
-#endif
+#include "utility/vector_unit.h"
 
 namespace utility {
 namespace {
@@ -49,13 +45,7 @@ bool BeginAlike(std::string_view a, std::string_view b) {
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
                    bool vector_unit)
-    : vector_unit_(vector_unit) {
-#if defined(OKIKAERU_VECTOR_FILTER)
-  vector_unit_ = vector_unit_ && __builtin_cpu_supports("avx2") &&
-                 __builtin_cpu_supports("bmi");
-#else
-  vector_unit_ = false;
-#endif
+    : vector_unit_(vector_unit && HasWideVectorUnit()) {
   // Member 0 stands for none, so that a place is judged without a branch.
   members_.push_back(Member{{0, 0}, {0, 0}, {}});
   error::CheckRange(searches.size() < 256);
@@ -165,7 +155,7 @@ inline bool PairScan::Matches(const Member& member, std::string_view text,
 }
 
 std::size_t PairScan::Find(std::string_view text, Found& lists,
-                           std::size_t* longest_line) {
+                           std::size_t* longest_line) const {
   if (lists.capacity < text.size() + kSparePlaces) {
     const std::size_t capacity =
         std::max(text.size() + kSparePlaces, 2 * lists.capacity);
@@ -183,8 +173,9 @@ std::size_t PairScan::Find(std::string_view text, Found& lists,
   LineMeter meter;
   bool crlf = true;
   if (vector_unit_) {
-    end = VectorFilter(text, end, &from,
-                       longest_line != nullptr ? &meter : nullptr, &crlf);
+    end = FilterSixtyFourAtOnce(
+        {first_low_, first_high_, second_low_, second_high_}, text, end, &from,
+        longest_line != nullptr ? &meter : nullptr, &crlf);
   }
   end = ScalarFilter(text, from, end);
   if (longest_line != nullptr) {
@@ -245,111 +236,5 @@ std::uint32_t* PairScan::ScalarFilter(std::string_view text, std::size_t from,
   }
   return places;
 }
-
-#if defined(OKIKAERU_VECTOR_FILTER)
-namespace {
-
-// A nibble table in both halves, as the byte shuffle looks up per half.
-__attribute__((target("avx2"))) inline __m256i Table(
-    const std::array<std::uint8_t, 16>& nibbles) {
-  return _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
-}
-
-struct NibbleTables {
-  __m256i first_low, first_high, second_low, second_high;
-};
-
-// Which of thirty-two places, each read with the byte after it, pass.
-__attribute__((target("avx2"))) inline std::uint32_t Buckets(
-    __m256i first, __m256i second, const NibbleTables& tables) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i both = _mm256_and_si256(
-      _mm256_and_si256(
-          _mm256_shuffle_epi8(tables.first_low,
-                              _mm256_and_si256(first, nibble)),
-          _mm256_shuffle_epi8(
-              tables.first_high,
-              _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble))),
-      _mm256_and_si256(
-          _mm256_shuffle_epi8(tables.second_low,
-                              _mm256_and_si256(second, nibble)),
-          _mm256_shuffle_epi8(
-              tables.second_high,
-              _mm256_and_si256(_mm256_srli_epi16(second, 4), nibble))));
-  return ~static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
-}
-
-__attribute__((target("avx2"))) inline __m256i Load32(const char* bytes) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-}
-
-}  // namespace
-
-__attribute__((target("avx2,bmi"))) std::uint32_t* PairScan::VectorFilter(
-    std::string_view text, std::uint32_t* places, std::size_t* done,
-    LineMeter* meter, bool* crlf) const {
-  const NibbleTables tables{Table(first_low_), Table(first_high_),
-                            Table(second_low_), Table(second_high_)};
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
-  __m256i stray = _mm256_setzero_si256();  // an LF without its CR
-  const char* data = text.data();
-  std::size_t at = 0;
-  // Sixty-four places at a time, each read with the byte after it.
-  for (; at + 65 <= text.size(); at += 64) {
-    const __m256i first_low = Load32(data + at);
-    const __m256i second_low = Load32(data + at + 1);
-    const __m256i first_high = Load32(data + at + 32);
-    const __m256i second_high = Load32(data + at + 33);
-    std::uint64_t hits =
-        Buckets(first_low, second_low, tables) |
-        static_cast<std::uint64_t>(Buckets(first_high, second_high, tables))
-            << 32;
-    if (meter != nullptr) {
-      // The line feeds among the second bytes, and the CRs before them.
-      const __m256i ends_low = _mm256_cmpeq_epi8(second_low, lf);
-      const __m256i ends_high = _mm256_cmpeq_epi8(second_high, lf);
-      stray = _mm256_or_si256(
-          stray,
-          _mm256_or_si256(
-              _mm256_andnot_si256(_mm256_cmpeq_epi8(first_low, cr), ends_low),
-              _mm256_andnot_si256(_mm256_cmpeq_epi8(first_high, cr),
-                                  ends_high)));
-      meter->Run(at + 1,
-                 static_cast<std::uint32_t>(_mm256_movemask_epi8(ends_low)) |
-                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                         _mm256_movemask_epi8(ends_high)))
-                         << 32);
-    }
-    const auto count = static_cast<std::size_t>(std::popcount(hits));
-    const auto base = static_cast<std::uint32_t>(at);
-    // Most runs of sixty-four let through six places or fewer: written
-    // whether there are so many or not.
-    std::uint32_t* write = places;
-    for (int n = 0; n < 6; ++n) {
-      *write++ = base + static_cast<std::uint32_t>(_tzcnt_u64(hits));
-      hits = _blsr_u64(hits);
-    }
-    for (; hits != 0; hits = _blsr_u64(hits)) {
-      *write++ = base + static_cast<std::uint32_t>(_tzcnt_u64(hits));
-    }
-    places += count;
-  }
-  if (meter != nullptr) {
-    *crlf = _mm256_testz_si256(stray, stray) != 0;
-  }
-  *done = at;
-  return places;
-}
-#else
-std::uint32_t* PairScan::VectorFilter(std::string_view, std::uint32_t* places,
-                                      std::size_t* done, LineMeter*,
-                                      bool*) const {
-  *done = 0;
-  return places;
-}
-#endif
 
 }  // namespace utility

@@ -51,8 +51,9 @@ class PairScan {
   // LongestCrLfLine does (npos when a line does not end in CR LF), as the
   // filter reads it. Raises std::bad_alloc, `found` left empty, when its
   // lists cannot grow.
+  // A scan is only read: threads may share one, each with its own `found`.
   std::size_t Find(std::string_view text, Found& found,
-                   std::size_t* longest_line = nullptr);
+                   std::size_t* longest_line = nullptr) const;
 
  private:
   using Nibbles = std::array<std::uint8_t, 16>;
@@ -68,12 +69,6 @@ class PairScan {
   unsigned BucketsAt(std::string_view text, std::size_t at) const;
   std::uint32_t* ScalarFilter(std::string_view text, std::size_t from,
                               std::uint32_t* places) const;
-  // Filters up to `*done`; with a `meter` also measures the lines whose
-  // line feeds fall from the second byte up to there, and tells whether
-  // each of those has a CR before it.
-  std::uint32_t* VectorFilter(std::string_view text, std::uint32_t* places,
-                              std::size_t* done, LineMeter* meter,
-                              bool* crlf) const;
   // Which member begins with the two bytes (the first alone for a text of
   // one byte) at `at`: its number plus one, or 0.
   unsigned MemberAt(std::string_view text, std::size_t at) const;

@@ -24,9 +24,9 @@
 
 #include "dos/file_services.h"
 #include "error/error.h"
+#include "tests/end_to_end/okikaeru_fixture.h"
 #include "tests/support/posix/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/end_to_end/okikaeru_fixture.h"
 #include "utility/line_pass.h"
 #include "utility/run_values.h"
 
@@ -247,7 +247,8 @@ void CountedPass(long failing, bool on) {
   failing_on = on;
   counting = true;
   try {
-    utility::RunLinePass();
+    utility::LinePass(utility::TargetName, utility::PairTable,
+                      utility::LastPair, {.threads = 3, .block_bytes = 1});
   } catch (...) {
     counting = false;
     throw;
@@ -268,7 +269,6 @@ TEST(ParallelPassWithoutMemory, EndsWithItsResultOrRaisesOnTheCallingThread) {
   utility::PairTable.SearchTexts = {"a", "de", "line"};
   utility::PairTable.ReplacementTexts = {"b", "DEF", "LINE"};
   utility::LastPair = 2;
-  utility::SetRewritingThreads(3, 1);
   CountedPass(-1, false);
   const long total = allocations;
   const std::string after = test_support::ReadFileBytes("OKIKAERU.$$$");
@@ -298,7 +298,6 @@ TEST(ParallelPassWithoutMemory, EndsWithItsResultOrRaisesOnTheCallingThread) {
     EXPECT_GT(raised, 0);
   }
   dos::CloseAllFiles();
-  utility::SetRewritingThreads(-1);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // made non-empty; a byte may make a search text begin as the one before
 // does); the rest is the target, in some inputs repeated so that it reaches
 // past the pass's block borders. The target's size chooses how many
-// threads the pass works on and how long its stretches are.
+// threads the pass works on, how long its stretches are and whether it
+// takes the plain path.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,25 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   test_support::WriteFileBytes("TARGET", file);
   dos::CloseAllFiles();
-  utility::ResetRunValues();
-  utility::TargetName = "TARGET";
-  utility::PairTable.SearchTexts = searches;
-  utility::PairTable.ReplacementTexts = replacements;
-  utility::LastPair = pair_count - 1;
+  utility::PairLists pairs;
+  pairs.SearchTexts = searches;
+  pairs.ReplacementTexts = replacements;
   // The pass as a run chooses it, on this thread alone, and on one and two
-  // threads reading stretches of their own, some as short as they may be.
-  utility::SetRewritingThreads(
-      static_cast<int>(file.size() % 4) - 1,
-      file.size() / 4 % 2 == 0 ? 0 : 32769 + file.size() % 4096);
+  // threads reading stretches of their own, some as short as they may be;
+  // some inputs on the plain path, as on a processor without a vector unit.
+  const utility::LinePassOptions options{
+      .threads = static_cast<int>(file.size() % 4) - 1,
+      .block_bytes = file.size() / 4 % 2 == 0 ? 0 : 32769 + file.size() % 4096,
+      .vector_unit = file.size() / 8 % 2 == 0};
   bool failed = false;
   try {
-    utility::RunLinePass();
+    utility::LinePass("TARGET", pairs, pair_count - 1, options);
   } catch (const error::Error& raised) {
     fuzz::Check(raised.number() == error::kArgumentOutOfRange,
                 "a number other than 5");
     failed = true;
   }
-  utility::SetRewritingThreads(-1);
   dos::CloseAllFiles();
   const test_support::ReferenceResult expected =
       test_support::ReferencePassResult(file, searches, replacements);

@@ -352,22 +352,21 @@ struct Outcome {
 Outcome PassOutcome(const std::string& file,
                     const std::vector<std::string>& searches,
                     const std::vector<std::string>& replacements, int threads,
-                    std::size_t block) {
+                    std::size_t block, bool vector_unit = true) {
   test_support::InTempDir dir;
   PreparePass(file, searches, replacements);
-  SetRewritingThreads(threads, block);
   Outcome outcome;
   try {
-    RunLinePass();
+    LinePass(
+        TargetName, PairTable, LastPair,
+        {.threads = threads, .block_bytes = block, .vector_unit = vector_unit});
     outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
-    SetRewritingThreads(-1);
     if (raised.number() != error::kArgumentOutOfRange) {
       throw;
     }
     dos::CloseAllFiles();
   }
-  SetRewritingThreads(-1);
   outcome.written = test_support::ReadFileBytes("OKIKAERU.$$$");
   return outcome;
 }
@@ -513,13 +512,17 @@ TEST_P(RunLinePassRounds,
       break;
     }
     // On the reading thread alone, and on one and on three threads that
-    // each read stretches of their own.
-    for (int threads : {0, 1, 3}) {
-      const Outcome got =
-          PassOutcome(file, maker.searches, maker.replacements, threads, block);
+    // each read stretches of their own; every other round also on the
+    // plain path, as on a processor without a vector unit.
+    for (int run = 0; run < (round % 2 == 0 ? 4 : 3); ++run) {
+      const int threads = run == 0 ? 0 : run == 1 ? 1 : 3;
+      const bool vector_unit = run < 3;
+      const Outcome got = PassOutcome(file, maker.searches, maker.replacements,
+                                      threads, block, vector_unit);
       ASSERT_TRUE(got.output == expected)
           << "round " << round << " of seed " << seed << ", block " << block
-          << ", " << threads << " threads, "
+          << ", " << threads << " threads"
+          << (vector_unit ? ", " : " without the vector unit, ")
           << testing::PrintToString(maker.searches) << " -> "
           << testing::PrintToString(maker.replacements) << ", "
           << FirstDifference(got.output, expected);

@@ -1,0 +1,78 @@
+#ifndef UTILITY_BLOCK_REWRITER_H_
+#define UTILITY_BLOCK_REWRITER_H_
+
+// Blocks of whole lines through a run's pairs, as one reader of the target
+// sees them, one after the other: the part of the pass that each thread
+// has for itself, over the plan that all of them share.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "shiftjis/text.h"
+#include "utility/bytes.h"
+#include "utility/pair_plan.h"
+#include "utility/pair_scan.h"
+
+namespace utility {
+
+class BlockRewriter {
+ public:
+  // `plan` outlives the rewriter.
+  explicit BlockRewriter(const PairPlan& plan) : plan_(plan) {}
+  BlockRewriter(const BlockRewriter&) = delete;
+  BlockRewriter& operator=(const BlockRewriter&) = delete;
+
+  bool WholeLines() const { return plan_.WholeLines(); }
+
+  // A block of whole lines through every pair (WholeLines only), every line
+  // of the result ended by CR LF. The result is `block` itself or lies in
+  // one of this rewriter's buffers, and holds until its next Rewrite or
+  // TakeResult. Raises 5 for a line over the limit, or one that would be
+  // after any pair.
+  std::string_view Rewrite(std::string_view block);
+
+  // Puts a result of Rewrite into `into`, which this rewriter no longer
+  // touches: its own buffer where it can, a copy otherwise.
+  void TakeResult(std::string_view result, Bytes& into);
+
+  // The block line by line, each line written to the output file as soon
+  // as it is rewritten, so that a failure leaves the lines before it
+  // written. Raises 5 for a line too long, and what writing raises.
+  void WriteLineByLine(std::string_view block);
+
+ private:
+  static constexpr std::size_t kUnmeasured = std::string_view::npos;
+  enum class AtOnce { kNotCrLf, kUnchanged, kRewritten, kMightBeTooLong };
+
+  // `block` through every stage, when each of its lines ends in CR LF;
+  // nothing when a line ends otherwise. `longest` is the longest line, or
+  // kUnmeasured: then the block is measured, by the first reading of it
+  // where a stage has one.
+  std::optional<std::string_view> RewriteBlock(std::string_view block,
+                                               std::size_t longest);
+  // `text` through the stage's pairs in one reading, into `out`; measures
+  // the text as it reads it when `longest` is kUnmeasured.
+  AtOnce RewriteAtOnce(const PairStage& stage, std::string_view text,
+                       std::size_t& longest, Bytes& out);
+  // One pair over `current` (held in texts_[in], or elsewhere for -1).
+  void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
+                       std::size_t& longest);
+
+  const PairPlan& plan_;
+  // Where a result lies: the block itself, or one of the five buffers
+  // below, all this rewriter's own. texts_ take the results of pairs
+  // applied one at a time, at_once_ those of stages read at once, and
+  // whole_ a block whose lines were ended by CR LF first.
+  std::array<shiftjis::Text, 2> texts_;
+  std::array<Bytes, 2> at_once_;
+  Bytes whole_;
+  // What the stages' scans find, one set for all of them.
+  PairScan::Found found_;
+  bool crlf_so_far_ = true;
+};
+
+}  // namespace utility
+
+#endif  // UTILITY_BLOCK_REWRITER_H_

@@ -1,0 +1,80 @@
+#ifndef UTILITY_PAIR_PLAN_H_
+#define UTILITY_PAIR_PLAN_H_
+
+// The plan of a run's pairs, made once from the pairs and a sample of the
+// target and then only read, by every thread of the pass at once: each
+// pair's finder, and the stages, consecutive pairs that one reading of a
+// text applies, with the scan that reads for them. What a rewriting
+// writes (the scans' lists, the buffers) belongs to the thread that
+// rewrites (BlockRewriter), never to the plan.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "shiftjis/text.h"
+#include "utility/pair_scan.h"
+#include "utility/replace_all.h"
+#include "utility/rewrite_occurrences.h"
+#include "utility/run_values.h"
+#include "utility/vector_unit.h"
+
+namespace utility {
+
+// Consecutive pairs applied in one reading of the text, or one pair (read
+// by the scan too when its search text is frequent).
+struct PairStage {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  // For more than one pair, or a frequent one.
+  std::unique_ptr<PairScan> scan;
+  std::vector<AtOnceMember> members;
+  std::size_t most_growth = 0;  // of any one replacement
+  std::size_t shortest_search = shiftjis::kMaxTextLength;
+};
+
+class PairPlan {
+ public:
+  // Pairs 0 to `last_pair` of `pairs`, which must outlive the plan, with
+  // the bytes looked for first chosen by their counts in `sample`. With
+  // `vector_unit` false every reading takes the plain path.
+  PairPlan(const PairLists& pairs, int last_pair, std::string_view sample,
+           bool vector_unit);
+  PairPlan(const PairPlan&) = delete;
+  PairPlan& operator=(const PairPlan&) = delete;
+
+  // Whether blocks of whole lines can be rewritten at once: so when no text
+  // of a pair holds a CR or an LF, since then no occurrence can run across
+  // a line end and every line begins a character (an LF is no lead byte).
+  bool WholeLines() const { return whole_lines_; }
+
+  // One text through every pair, pair k + 1 working on pair k's result;
+  // `spare` is the caller's room. Raises 5 for a text over the limit after
+  // any pair.
+  void Rewrite(shiftjis::Text& text, shiftjis::Text& spare) const;
+
+  std::size_t size() const { return finders_.size(); }
+  const Finder& finder(std::size_t k) const { return finders_[k]; }
+  std::string_view replacement(std::size_t k) const { return replacements_[k]; }
+  // Empty unless WholeLines.
+  const std::vector<PairStage>& stages() const { return stages_; }
+  RewriteFunction rewrite_occurrences() const { return rewrite_occurrences_; }
+  bool vector_unit() const { return vector_unit_; }
+
+ private:
+  bool JoinsStage(const PairStage& stage, std::size_t k) const;
+  bool FitsAtOnce(std::size_t k) const;
+  void MakeStages(const std::vector<bool>& frequent);
+
+  const bool vector_unit_;
+  const RewriteFunction rewrite_occurrences_;
+  std::vector<Finder> finders_;
+  std::vector<std::string_view> replacements_;
+  bool whole_lines_ = true;
+  std::vector<PairStage> stages_;
+};
+
+}  // namespace utility
+
+#endif  // UTILITY_PAIR_PLAN_H_
