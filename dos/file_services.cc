@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +29,8 @@ namespace dos {
 namespace {
 
 using dos::DirectoryOf;
+using dos::MakeNewFile;
+using dos::NameNewFile;
 using dos::SyncDirectory;
 using host::Sys;
 
@@ -210,57 +211,6 @@ void CheckReplaceable(const struct stat& st, const std::string& host) {
   }
 }
 
-// Tries `make` on new names in `dir` until one is free; sets `name` to the
-// one it took. `make` gives 0 or an errno value; so does this. The names are
-// those of the command interpreter's new files, the process's number first,
-// so that a later run knows a stray one by them and removes it.
-int OnFreshName(const std::string& dir, std::string& name,
-                const std::function<int(const std::string&)>& make) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = (dir.back() == '/' ? dir : dir + "/") + ".okikaeru-" +
-                       std::to_string(getpid()) + "-f" +
-                       std::to_string(++counter) + ".tmp";
-    const int error = make(path);
-    if (error == 0) {
-      name = path;
-      return 0;
-    }
-    if (error != EEXIST && error != EINTR) {
-      return error;
-    }
-  }
-  return EEXIST;
-}
-
-// Makes a replacement's new file in `dir`: unnamed where the file system
-// allows, so that a process killed before its close leaves nothing, else
-// under a new name, which `temporary` is set to. Gives the descriptor, or
-// -1 with errno set.
-int CreateBeside(const std::string& dir, std::string& temporary) {
-  // An unnamed file is named through /proc, which a chroot may lack.
-  static const bool can_name =
-      host::Sys().faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
-  if (can_name) {
-    const int fd =
-        host::Sys().open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    // Kernels and file systems without unnamed files say so in these ways.
-    if (fd >= 0 ||
-        (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-      return fd;
-    }
-  }
-  int fd = -1;
-  const int error = OnFreshName(dir, temporary, [&](const std::string& path) {
-    fd = host::Sys().open(
-        path.c_str(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    return fd >= 0 ? 0 : errno;
-  });
-  errno = error;
-  return error == 0 ? fd : -1;
-}
-
 // Closes a replacement's slot without giving its new file the name: what
 // waits is dropped and a named new file removed.
 void DiscardSlot(OpenFile& slot) {
@@ -282,15 +232,8 @@ int CommitSlot(OpenFile& slot) {
     error = errno;
   }
   if (error == 0 && slot.temporary.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(slot.fd);
-    error = OnFreshName(DirectoryOf(slot.destination), slot.temporary,
-                        [&](const std::string& path) {
-                          return host::Sys().linkat(AT_FDCWD, self.c_str(),
-                                                    AT_FDCWD, path.c_str(),
-                                                    AT_SYMLINK_FOLLOW) == 0
-                                     ? 0
-                                     : errno;
-                        });
+    error =
+        NameNewFile(slot.fd, DirectoryOf(slot.destination), &slot.temporary);
   }
   if (error == 0) {
     if (host::Sys().rename(slot.temporary.c_str(), slot.destination.c_str()) ==
@@ -381,7 +324,7 @@ void OpenReplacement(int file, const std::string& name) {
     host::RaiseSystemError(errno, host);
   }
   std::string temporary;
-  const int fd = CreateBeside(DirectoryOf(host), temporary);
+  const int fd = MakeNewFile(DirectoryOf(host), 0666, &temporary);
   if (fd < 0) {
     host::RaiseSystemError(errno, host);
   }

@@ -228,38 +228,60 @@ Replacement::~Replacement() {
   }
 }
 
-int Replacement::Create() {
+int MakeNewFile(const std::string& dir, mode_t mode, std::string* name) {
+  name->clear();
   // An unnamed file is named through /proc, which a chroot may lack.
   static const bool can_name = access("/proc/self/fd", X_OK) == 0;
-  int fd = can_name ? host::Sys().open(dir_.c_str(),
-                                       O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                    : -1;
-  if (fd >= 0) {
-    unnamed_ = true;
-    out_.reset(fd);
-    return 0;
+  if (can_name) {
+    const int fd =
+        host::Sys().open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Kernels and file systems without unnamed files say so in these ways.
+    if (fd >= 0 ||
+        (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+      return fd;
+    }
   }
-  // Kernels and file systems without unnamed files say so in these ways.
-  if (can_name && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    return errno;
-  }
-  for (int attempt = 0;; ++attempt) {
-    std::string path = CandidateName(dir_, attempt);
-    fd = host::Sys().open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+  for (int attempt = 0; attempt <= 100; ++attempt) {
+    std::string path = CandidateName(dir, attempt);
+    const int fd = host::Sys().open(
+        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        mode);
     if (fd >= 0) {
-      temporary_ = path;
-      out_.reset(fd);
-      return 0;
+      *name = path;
+      return fd;
     }
     if (errno != EEXIST && errno != EINTR) {
-      return errno;
-    }
-    if (attempt >= 100) {
-      return EEXIST;
+      return -1;
     }
   }
+  errno = EEXIST;
+  return -1;
+}
+
+int NameNewFile(int fd, const std::string& dir, std::string* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = CandidateName(dir, attempt);
+    if (host::Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
+                           AT_SYMLINK_FOLLOW) == 0) {
+      *name = path;
+      return 0;
+    }
+    if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  return EEXIST;
+}
+
+int Replacement::Create() {
+  const int fd = MakeNewFile(dir_, 0600, &temporary_);
+  if (fd < 0) {
+    return errno;
+  }
+  unnamed_ = temporary_.empty();
+  out_.reset(fd);
+  return 0;
 }
 
 bool Replacement::Link(int source) {
@@ -344,20 +366,11 @@ int Replacement::Commit(const FileStamp* expected) {
 
 // Gives the unnamed file a name beside the destination, for the rename.
 int Replacement::Name() {
-  const std::string self = "/proc/self/fd/" + std::to_string(out_.get());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = CandidateName(dir_, attempt);
-    if (host::Sys().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
-                           AT_SYMLINK_FOLLOW) == 0) {
-      temporary_ = path;
-      unnamed_ = false;
-      return 0;
-    }
-    if (errno != EEXIST) {
-      return errno;
-    }
+  if (int error = NameNewFile(out_.get(), dir_, &temporary_)) {
+    return error;
   }
-  return EEXIST;
+  unnamed_ = false;
+  return 0;
 }
 
 }  // namespace dos

@@ -57,6 +57,17 @@ int SyncDirectory(const std::string& dir);
 // run left behind (killed as they renamed them).
 void RemoveStrays(const std::string& dir);
 
+// Makes a new file for writing in `dir` (`mode` less the umask): without a
+// name where the file system allows, so that a process killed before it is
+// named leaves nothing, else under a new name beside, set in `name` (empty
+// for an unnamed file), which a later RemoveStrays removes if the process
+// dies. Gives the descriptor, or -1 with errno set.
+int MakeNewFile(const std::string& dir, mode_t mode, std::string* name);
+
+// Gives the unnamed open file `fd` a new name in `dir`, set in `name`.
+// Gives 0 or an errno value.
+int NameNewFile(int fd, const std::string& dir, std::string* name);
+
 // True when an open file is still the one a stamp was taken of, unchanged.
 bool HasStamp(const struct stat& st, const FileStamp& stamp);
 
