@@ -172,30 +172,44 @@ void RemoveAttribute(int fd) {
 // Finishes the copy a mark of the directory open at `dir` records, or
 // raises. `held` is the status of the run's own target, whose lock this
 // process holds already.
+// Opens a file a mark names, which must still be that file (70 otherwise,
+// or when it is gone: without it a torn file cannot be made whole).
+int OpenMarked(const std::string& path, int flags, std::uint64_t device,
+               std::uint64_t inode, struct stat& st) {
+  const int fd = host::Sys().open(path.c_str(),
+                                  flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0 || host::Sys().fstat(fd, &st) != 0) {
+    const int failure = errno;
+    if (fd >= 0) {
+      host::Sys().close(fd);
+    }
+    error::Raise(failure == ENOENT ? error::kWriteProtected
+                                   : host::ErrorNumberFor(failure));
+  }
+  if (!IsFile(st, device, inode)) {
+    host::Sys().close(fd);
+    error::Raise(error::kWriteProtected);
+  }
+  return fd;
+}
+
+// A mark that cannot be read may stand for a torn target: 70; a failure to
+// read it, its own number.
+[[noreturn]] void RaiseUnreadMark(int failure) {
+  error::Raise(failure == EINVAL ? error::kWriteProtected
+                                 : host::ErrorNumberFor(failure));
+}
+
 void Finish(const Directory& dir, const Mark& mark, const struct stat* held) {
-  Descriptor in(host::Sys().open(
-      mark.source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0));
   struct stat in_st;
-  if (in.get() < 0 || host::Sys().fstat(in.get(), &in_st) != 0) {
-    // Without its source the torn file cannot be made whole.
-    error::Raise(errno == ENOENT ? error::kWriteProtected
-                                 : host::ErrorNumberFor(errno));
-  }
-  if (!IsFile(in_st, mark.source_device, mark.source_inode) ||
-      in_st.st_size != mark.source_size) {
+  Descriptor in(OpenMarked(mark.source, O_RDONLY, mark.source_device,
+                           mark.source_inode, in_st));
+  if (in_st.st_size != mark.source_size) {
     error::Raise(error::kWriteProtected);
   }
-  Descriptor out(host::Sys().open(mark.destination.c_str(),
-                                  O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                  0));
   struct stat out_st;
-  if (out.get() < 0 || host::Sys().fstat(out.get(), &out_st) != 0) {
-    error::Raise(errno == ENOENT ? error::kWriteProtected
-                                 : host::ErrorNumberFor(errno));
-  }
-  if (!IsFile(out_st, mark.destination_device, mark.destination_inode)) {
-    error::Raise(error::kWriteProtected);
-  }
+  Descriptor out(OpenMarked(mark.destination, O_WRONLY, mark.destination_device,
+                            mark.destination_inode, out_st));
   const bool ours = held != nullptr && held->st_dev == out_st.st_dev &&
                     held->st_ino == out_st.st_ino;
   if (!ours && host::Sys().flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -308,8 +322,7 @@ void SettleMarks(const std::string& name, bool restoring) {
   Mark mark;
   bool found = false;
   if ((error = ReadMark(*here, &mark, &found)) != 0) {
-    error::Raise(error == EINVAL ? error::kWriteProtected
-                                 : host::ErrorNumberFor(error));
+    RaiseUnreadMark(error);
   }
   const bool left_for_restore =
       found && restoring && held != nullptr &&
@@ -349,8 +362,7 @@ void SettleMarks(const std::string& name, bool restoring) {
                                         : host::ErrorNumberFor(errno));
     }
     if (int error = ReadMark(*dir, &mark, &found)) {
-      error::Raise(error == EINVAL ? error::kWriteProtected
-                                   : host::ErrorNumberFor(error));
+      RaiseUnreadMark(error);
     }
     // Its work files stay held: no run there may start on them meanwhile.
     HeldDirectories().push_back(std::move(dir));
