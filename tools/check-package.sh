@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 top=$PWD
 build=$top/build-package
 jobs=${OKIKAERU_JOBS:-$(nproc)}
+# Under a make's job server (tools/test.sh), the build takes its places
+# from there.
+parallel=(-j"$jobs")
+case " ${MAKEFLAGS:-} " in *jobserver*) parallel=() ;; esac
 work=$(mktemp -d)
 installed=0
 cleanup() {
@@ -38,7 +42,7 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DOKIKAERU_WERROR=ON \
   -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DOKIKAERU_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
-cmake --build "$build" -j"$jobs" >/dev/null
+cmake --build "$build" "${parallel[@]}" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # cmake --install into a prefix, and a program built against it.

@@ -1,114 +1,83 @@
 #!/usr/bin/env bash
 # Builds everything three times (plain, with ASan+UBSan, with TSan) and runs
-# every test; then builds everything with Debian's own build flags as errors, and checks
-# the install, a program built against it and the Debian package; last, runs
-# each fuzz target for a bounded time.
+# every test of each build; checks the install, a program built against it
+# and the Debian package, from a build with Debian's own build flags as
+# errors; and runs each fuzz target for a bounded time.
 #
-# The builds share one make job server, so that together they keep as many
-# compilers busy as there are jobs; then the three test runs, the package
-# check and the fuzz targets run side by side. Each stage's
-# output is kept apart and printed whole, in this order, when the stages
-# running together are done; the script fails if any of them failed.
+# Every stage is a rule of one make, so that the builds share its job
+# server and keep as many compilers busy as there are jobs, and each
+# build's tests start as soon as that build is done, beside the builds
+# still running. Each stage's output is kept apart and printed whole, in a
+# fixed order, when all are done; the script fails if any of them failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=${OKIKAERU_JOBS:-$(nproc)}
 logs=$(mktemp -d)
-declare -A stage_pids=()
-stop() {
-  local pid
-  for pid in "${stage_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$logs"
-}
-trap stop EXIT
+trap 'rm -rf "$logs"' EXIT
 
-# start NAME COMMAND...: runs the command in the background, its output in
-# the stage's log.
-start() {
-  local name=$1
-  shift
-  timed "$name" "$@" >"$logs/$name.log" 2>&1 &
-  stage_pids[$name]=$!
-}
-
-# The command runs as a job of its own so that set -e still holds in it.
-timed() {
+# stage NAME COMMAND...: runs the command, its output in the stage's log
+# and its time beside it.
+stage() {
   local name=$1 from=$SECONDS status=0
   shift
-  "$@" &
-  wait "$!" || status=$?
+  "$@" >"$logs/$name.log" 2>&1 || status=$?
   echo "$((SECONDS - from))" >"$logs/$name.seconds"
+  echo "$status" >"$logs/$name.status"
   return "$status"
 }
+export -f stage
+export logs
 
-# finish NAME...: waits for those stages, prints their logs in that order
-# and fails if any of them failed.
-finish() {
-  local name failed=()
-  for name in "$@"; do
-    if ! wait "${stage_pids[$name]}"; then
-      failed+=("$name")
-    fi
-    unset "stage_pids[$name]"
-  done
-  for name in "$@"; do
-    echo "=== $name ($(cat "$logs/$name.seconds" 2>/dev/null || echo ?) s)"
-    cat "$logs/$name.log"
-  done
-  if [ ${#failed[@]} -gt 0 ]; then
-    echo "test.sh: failed: ${failed[*]}" >&2
-    exit 1
-  fi
-}
-
-quiet() {
-  "$@" >/dev/null
-}
-# The flags a Debian package build uses (fortified, hardened, -O2).
-configure_debian() {
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-    cmake -S . -B build-debian -DCMAKE_BUILD_TYPE=None -DOKIKAERU_WERROR=ON >/dev/null
-}
-# As tools/fuzz.sh configures it, which then finds its build done.
-configure_fuzz() {
+# The flags a Debian package build uses (fortified, hardened, -O2) are the
+# package check's own.
+configure() {
+  cmake -S . -B build -DOKIKAERU_WERROR=ON
+  cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON
+  cmake -S . -B build-tsan -DOKIKAERU_THREAD_SANITIZE=ON -DOKIKAERU_WERROR=ON
+  # As tools/fuzz.sh configures it, which then finds its build done.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DOKIKAERU_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
-start configure quiet cmake -S . -B build -DOKIKAERU_WERROR=ON
-start configure-asan quiet cmake -S . -B build-asan -DOKIKAERU_SANITIZE=ON -DOKIKAERU_WERROR=ON
-start configure-tsan quiet cmake -S . -B build-tsan -DOKIKAERU_THREAD_SANITIZE=ON \
-  -DOKIKAERU_WERROR=ON
-start configure-debian configure_debian
-start configure-fuzz configure_fuzz
-finish configure configure-asan configure-tsan configure-debian configure-fuzz
+configure >/dev/null
 
-# The builds as the prerequisites of one make, whose job server the make
-# under each cmake --build joins (the + marks the line as a make of its own).
-build_all() {
-  local dir
-  {
-    echo ".PHONY: all $*"
-    echo "all: $*"
-    for dir in "$@"; do
-      printf '%s:\n\t+@cmake --build %s >%s 2>&1 || { cat %s; exit 1; }\n' \
-        "$dir" "$dir" "$logs/$dir.build.log" "$logs/$dir.build.log"
-    done
-  } | make --no-print-directory -k -j"$jobs" -f -
-}
-start builds build_all build build-asan build-tsan build-debian build-fuzz
-finish builds
-for dir in build build-asan build-tsan build-debian build-fuzz; do
-  echo "=== $dir"
-  tail -1 "$logs/$dir.build.log"
+ctest_run="ctest --output-on-failure -j$jobs --test-dir"
+order=(build build-asan build-tsan build-fuzz test test-asan test-tsan
+  check-package fuzz)
+# A + marks a make of its own, which joins the job server; the test runs
+# take one place each and run their own jobs beside it.
+{
+  echo "SHELL := /bin/bash"
+  echo ".PHONY: all ${order[*]}"
+  echo "all: ${order[*]}"
+  for dir in build build-asan build-tsan build-fuzz; do
+    printf '%s:\n\t+@stage %s cmake --build %s\n' "$dir" "$dir" "$dir"
+  done
+  printf 'test: build\n\t@stage test %s build\n' "$ctest_run"
+  printf 'test-asan: build-asan\n\t@stage test-asan %s build-asan\n' "$ctest_run"
+  printf 'test-tsan: build-tsan\n\t@stage test-tsan %s build-tsan\n' "$ctest_run"
+  printf 'check-package:\n\t+@stage check-package env OKIKAERU_JOBS=%s tools/check-package.sh\n' \
+    "$jobs"
+  # The fuzz targets, a bounded run each over their seed corpora.
+  printf 'fuzz: build-fuzz\n\t@stage fuzz env OKIKAERU_JOBS=%s tools/fuzz.sh %s\n' \
+    "$jobs" "${OKIKAERU_FUZZ_SECONDS:-30}"
+} | make --no-print-directory -k -j"$jobs" -f - >/dev/null 2>&1 || true
+
+failed=()
+for name in "${order[@]}"; do
+  echo "=== $name ($(cat "$logs/$name.seconds" 2>/dev/null || echo ?) s)"
+  case $name in
+    build*) tail -1 "$logs/$name.log" 2>/dev/null ;;
+    *) cat "$logs/$name.log" 2>/dev/null ;;
+  esac
+  if [ "$(cat "$logs/$name.status" 2>/dev/null)" != 0 ]; then
+    # A failed build shows its whole log; a stage that never ran, why.
+    case $name in build*) cat "$logs/$name.log" 2>/dev/null ;; esac
+    [ -f "$logs/$name.status" ] || echo "(not run: what it needs failed)"
+    failed+=("$name")
+  fi
 done
-
-start test ctest --test-dir build --output-on-failure -j"$jobs"
-start test-asan ctest --test-dir build-asan --output-on-failure -j"$jobs"
-start test-tsan ctest --test-dir build-tsan --output-on-failure -j"$jobs"
-start check-package env OKIKAERU_JOBS="$jobs" tools/check-package.sh
-# The fuzz targets, a bounded run each over their seed corpora.
-start fuzz env OKIKAERU_JOBS="$jobs" tools/fuzz.sh "${OKIKAERU_FUZZ_SECONDS:-30}"
-finish test test-asan test-tsan check-package fuzz
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi

@@ -266,98 +266,98 @@ class Crash : public ::testing::Test {
   std::unique_ptr<test_support::ScratchMount> mount_;
 };
 
-TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
-  const Job jobs[] = {
-      {"rewrite", {"/Fp.prs", "t.txt"}, false, false},
-      {"rewrite in place, the target of two names",
-       {"/Fp.prs", "t.txt"},
-       true,
-       false},
-      {"rewrite, the target with an access list",
-       {"/Fp.prs", "t.txt"},
-       false,
-       false,
-       true},
-      {"rewrite that finds a mark",
-       {"/Fp.prs", "t.txt"},
-       true,
-       false,
-       false,
-       true},
-      {"restore", {"/B", "t.txt"}, false, true},
-      {"rewrite, pairs typed in",
-       {"t.txt"},
-       false,
-       false,
-       false,
-       false,
-       "a\nb\ny\n\n"},
-      {"restore in place, the target of two names",
-       {"/B", "t.txt"},
-       true,
-       true},
-  };
-  int points = 0;
+class CrashEveryCall : public Crash,
+                       public ::testing::WithParamInterface<int> {};
+
+// Each job is a test of its own, so that they run side by side.
+const Job kJobs[] = {
+    {"rewrite", {"/Fp.prs", "t.txt"}, false, false},
+    {"rewrite in place, the target of two names",
+     {"/Fp.prs", "t.txt"},
+     true,
+     false},
+    {"rewrite, the target with an access list",
+     {"/Fp.prs", "t.txt"},
+     false,
+     false,
+     true},
+    {"rewrite that finds a mark",
+     {"/Fp.prs", "t.txt"},
+     true,
+     false,
+     false,
+     true},
+    {"restore", {"/B", "t.txt"}, false, true},
+    {"rewrite, pairs typed in",
+     {"t.txt"},
+     false,
+     false,
+     false,
+     false,
+     "a\nb\ny\n\n"},
+    {"restore in place, the target of two names", {"/B", "t.txt"}, true, true},
+};
+
+TEST_P(CrashEveryCall, KilledAtEverySystemCallNothingIsLost) {
+  const Job& job = kJobs[GetParam()];
+  SCOPED_TRACE(job.label);
   int killed = 0;
   int strays = 0;
-  for (const Job& job : jobs) {
-    SCOPED_TRACE(job.label);
-    const std::vector<std::string> calls = CallsOf(job);
-    ASSERT_FALSE(calls.empty());
-    // Kill point i: the k-th call of its name, the count strace keeps.
-    std::vector<std::pair<std::string, int>> kill_points;
-    std::map<std::string, int> seen;
-    for (const std::string& name : calls) {
-      kill_points.emplace_back(name, ++seen[name]);
-    }
-    std::mutex lock;
-    std::vector<std::string> failures;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i; (i = next++) < kill_points.size();) {
-        const auto& [name, when] = kill_points[i];
-        const std::string dir = root_ + "/point" + std::to_string(i);
-        Prepare(dir, job, strace_);
-        std::vector<std::string> argv = {
-            strace_,
-            "-qq",
-            "-o",
-            "/dev/null",
-            "-e",
-            "trace=" + name,
-            "-e",
-            "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(when),
-            OKIKAERU_PATH};
-        argv.insert(argv.end(), job.args.begin(), job.args.end());
-        auto result = test_support::RunProgram(argv, job.input, dir);
-        int left = 0;
-        std::string wrong = BrokenPromises(dir, job, &left);
-        // A new file is unnamed until it is complete: only a kill between
-        // its naming and its rename, or while the old file it swapped out
-        // is checked and let go, can leave one behind.
-        if (left > 0 && kStrayMoments.count(name) == 0) {
-          wrong += " a stray after a kill at " + name + ";";
-        }
-        wrong += SecondRunBroken(dir, job);
-        std::lock_guard<std::mutex> hold(lock);
-        killed += result.status == 128 + SIGKILL;
-        strays += left;
-        if (!wrong.empty()) {
-          failures.push_back(name + " #" + std::to_string(when) + ":" + wrong);
-        }
-        fs::remove_all(dir);
-      }
-    };
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w) {
-      workers.emplace_back(work);
-    }
-    for (std::thread& worker : workers) {
-      worker.join();
-    }
-    points += static_cast<int>(kill_points.size());
-    EXPECT_THAT(failures, ::testing::IsEmpty());
+  const std::vector<std::string> calls = CallsOf(job);
+  ASSERT_FALSE(calls.empty());
+  // Kill point i: the k-th call of its name, the count strace keeps.
+  std::vector<std::pair<std::string, int>> kill_points;
+  std::map<std::string, int> seen;
+  for (const std::string& name : calls) {
+    kill_points.emplace_back(name, ++seen[name]);
   }
+  std::mutex lock;
+  std::vector<std::string> failures;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < kill_points.size();) {
+      const auto& [name, when] = kill_points[i];
+      const std::string dir = root_ + "/point" + std::to_string(i);
+      Prepare(dir, job, strace_);
+      std::vector<std::string> argv = {
+          strace_,
+          "-qq",
+          "-o",
+          "/dev/null",
+          "-e",
+          "trace=" + name,
+          "-e",
+          "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(when),
+          OKIKAERU_PATH};
+      argv.insert(argv.end(), job.args.begin(), job.args.end());
+      auto result = test_support::RunProgram(argv, job.input, dir);
+      int left = 0;
+      std::string wrong = BrokenPromises(dir, job, &left);
+      // A new file is unnamed until it is complete: only a kill between
+      // its naming and its rename, or while the old file it swapped out
+      // is checked and let go, can leave one behind.
+      if (left > 0 && kStrayMoments.count(name) == 0) {
+        wrong += " a stray after a kill at " + name + ";";
+      }
+      wrong += SecondRunBroken(dir, job);
+      std::lock_guard<std::mutex> hold(lock);
+      killed += result.status == 128 + SIGKILL;
+      strays += left;
+      if (!wrong.empty()) {
+        failures.push_back(name + " #" + std::to_string(when) + ":" + wrong);
+      }
+      fs::remove_all(dir);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back(work);
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  const int points = static_cast<int>(kill_points.size());
+  EXPECT_THAT(failures, ::testing::IsEmpty());
   EXPECT_GT(killed, points / 2);
   RecordProperty("kill_points", points);
   RecordProperty("killed", killed);
@@ -365,6 +365,13 @@ TEST_F(Crash, KilledAtEverySystemCallNothingIsLost) {
   std::printf("kill points %d, killed %d, strays removed later %d\n", points,
               killed, strays);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CrashEveryCall,
+                         ::testing::Range(0,
+                                          static_cast<int>(std::size(kJobs))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Job" + std::to_string(info.param);
+                         });
 
 TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
 #if defined(__SANITIZE_THREAD__)
