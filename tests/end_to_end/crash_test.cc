@@ -225,6 +225,12 @@ std::string SecondRunBroken(const std::string& dir, const Job& job) {
 class Crash : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // A run on these small files has one thread, so the thread checker has
+    // nothing to watch, and a 40 MB run is too slow under it to spread
+    // kills over; the plain and address-checked builds run them all.
+    GTEST_SKIP() << "nothing for the thread checker";
+#endif
     strace_ = test_support::FindProgram("strace");
     if (strace_.empty()) {
       GTEST_SKIP() << "strace is not installed";
@@ -373,14 +379,14 @@ INSTANTIATE_TEST_SUITE_P(Jobs, CrashEveryCall,
                            return "Job" + std::to_string(info.param);
                          });
 
-TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
-#if defined(__SANITIZE_THREAD__)
-  // The thread checker makes a 40 MB run too slow to spread kills over;
-  // the plain and address-checked builds run it.
-  GTEST_SKIP() << "too slow under the thread checker";
-#endif
-  // About 40 MB of lines, killed at moments spread over a run's length; a
-  // target of two names is written in place, where a kill can tear it.
+// About 40 MB of lines, killed at moments spread over a run's length; a
+// target of two names is written in place, where a kill can tear it. Each
+// kind of target is a test of its own, so that they run side by side.
+class CrashLargeFile : public Crash,
+                       public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CrashLargeFile, KilledAtMomentsSpreadOverALargeFile) {
+  const bool two_names = GetParam();
   std::string line = "line a " + std::string(70, 'x') + "\r\n";
   std::string big;
   big.reserve(40 << 20);
@@ -394,50 +400,48 @@ TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
   std::vector<std::string> argv = {OKIKAERU_PATH, "/Fp.prs", "t.txt"};
   int killed = 0;
   int marks_finished = 0;
-  for (bool two_names : {false, true}) {
-    // The length of a whole run, to spread the kills over.
+  // The length of a whole run, to spread the kills over.
+  WriteFileBytes(dir + "/t.txt", big);
+  if (two_names) {
+    fs::create_hard_link(dir + "/t.txt", dir + "/other");
+  }
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+  for (int moment = 1; moment <= 8; ++moment) {
+    SCOPED_TRACE(std::to_string(moment) + (two_names ? ", two names" : ""));
+    fs::remove(dir + "/other");
     WriteFileBytes(dir + "/t.txt", big);
     if (two_names) {
       fs::create_hard_link(dir + "/t.txt", dir + "/other");
     }
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
-    const auto whole = std::chrono::steady_clock::now() - start;
-    for (int moment = 1; moment <= 8; ++moment) {
-      SCOPED_TRACE(std::to_string(moment) + (two_names ? ", two names" : ""));
-      fs::remove(dir + "/other");
-      WriteFileBytes(dir + "/t.txt", big);
-      if (two_names) {
-        fs::create_hard_link(dir + "/t.txt", dir + "/other");
-      }
-      fs::remove(dir + "/OKIKAERU.ORG");
-      test_support::RunningProgram run(argv, dir);
-      std::this_thread::sleep_for(whole * moment / 8);
-      run.Kill();
-      killed += run.Finish().status == 128 + SIGKILL;
-      const std::string target = ReadFileBytes(dir + "/t.txt");
-      const bool is_new = target.size() == big_new.size() && target == big_new;
-      if (fs::exists(dir + "/OKIKAERU.MRK")) {
-        // Perhaps torn: the whole new text waits, and the next run ends it.
-        EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.$$$") == big_new);
+    fs::remove(dir + "/OKIKAERU.ORG");
+    test_support::RunningProgram run(argv, dir);
+    std::this_thread::sleep_for(whole * moment / 8);
+    run.Kill();
+    killed += run.Finish().status == 128 + SIGKILL;
+    const std::string target = ReadFileBytes(dir + "/t.txt");
+    const bool is_new = target.size() == big_new.size() && target == big_new;
+    if (fs::exists(dir + "/OKIKAERU.MRK")) {
+      // Perhaps torn: the whole new text waits, and the next run ends it.
+      EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.$$$") == big_new);
+      EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
+      EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+      EXPECT_TRUE(ReadFileBytes(dir + "/t.txt") == big_new);
+      ++marks_finished;
+    } else {
+      EXPECT_TRUE(is_new || target == big) << "target neither old nor new";
+      if (is_new) {
         EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
-        EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
-        EXPECT_TRUE(ReadFileBytes(dir + "/t.txt") == big_new);
-        ++marks_finished;
-      } else {
-        EXPECT_TRUE(is_new || target == big) << "target neither old nor new";
-        if (is_new) {
-          EXPECT_TRUE(ReadFileBytes(dir + "/OKIKAERU.ORG") == big);
-        }
       }
-      if (two_names) {
-        EXPECT_TRUE(fs::equivalent(dir + "/t.txt", dir + "/other"));
-      }
-      for (const std::string& name : test_support::EntryNames(dir)) {
-        EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
-                                           "OKIKAERU.$$$", "other"))
-            << "stray";
-      }
+    }
+    if (two_names) {
+      EXPECT_TRUE(fs::equivalent(dir + "/t.txt", dir + "/other"));
+    }
+    for (const std::string& name : test_support::EntryNames(dir)) {
+      EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
+                                         "OKIKAERU.$$$", "other"))
+          << "stray";
     }
   }
   RecordProperty("killed_on_a_large_file", killed);
@@ -445,5 +449,10 @@ TEST_F(Crash, KilledAtMomentsSpreadOverALargeFile) {
   std::printf("large file: killed %d, marks finished by the next run %d\n",
               killed, marks_finished);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, CrashLargeFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TwoNames" : "OneName";
+                         });
 
 }  // namespace

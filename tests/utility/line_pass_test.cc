@@ -516,6 +516,13 @@ TEST_P(RunLinePassRounds,
     // plain path, as on a processor without a vector unit.
     for (int run = 0; run < (round % 2 == 0 ? 4 : 3); ++run) {
       const int threads = run == 0 ? 0 : run == 1 ? 1 : 3;
+#if defined(__SANITIZE_THREAD__)
+      // The thread checker has nothing to watch on the reading thread
+      // alone; the other builds run it.
+      if (threads == 0) {
+        continue;
+      }
+#endif
       const bool vector_unit = run < 3;
       const Outcome got = PassOutcome(file, maker.searches, maker.replacements,
                                       threads, block, vector_unit);
