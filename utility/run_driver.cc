@@ -95,7 +95,8 @@ void EndRun() {
   throw RunEnded();
 }
 
-int Run() {
+int Run(const Options& options) {
+  static_cast<void>(options);
   ResetRunValues();
   int number = 0;
   try {

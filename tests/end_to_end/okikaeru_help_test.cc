@@ -58,27 +58,28 @@ TEST_F(Okikaeru, AnswerThatCannotBeWrittenIsAFailure) {
   }
 }
 
-TEST_F(Okikaeru, HelpWordsElsewhereAreOrdinaryWords) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string output;
-  };
-  // A later --help is a switch that is ignored; -H and --HELP upper-cased
-  // are no requests either, and without a target the run ends silently.
-  const Case cases[] = {
-      {{"--HELP"}, ""},
-      {{"-H"}, ""},
-      {{"/F", "--help"}, ""},
-      {{"/Fpairs", "a.txt", "--help"}, "PAIRSに依って変更します。”\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+TEST_F(Okikaeru, HelpAnywhereAmongTheWordsIsAskedForAndNothingIsDone) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/F", "--help"},
+        std::vector<std::string>{"/Fpairs", "a.txt", "--help"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
     Fresh();
     Put("a.txt", "a\r\n");
     Put("pairs", PairFile({"a", "X"}));
-    auto result = Run(c.args);
+    auto result = Run(args);
     EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.output, StartsWith(c.output));
+    EXPECT_THAT(result.output, HasSubstr("Usage"));
+    EXPECT_EQ(Get("a.txt"), "a\r\n");
+    EXPECT_FALSE(Has("OKIKAERU.ORG"));
+  }
+}
+
+TEST_F(Okikaeru, UpperCasedHelpWordsAreNoRequests) {
+  // -H is a switch that is ignored, and --HELP no option of ours.
+  for (const char* word : {"--HELP", "-H"}) {
+    SCOPED_TRACE(word);
+    Fresh();
+    auto result = Run({word});
     EXPECT_THAT(result.output, Not(HasSubstr("Usage")));
   }
 }
