@@ -19,7 +19,9 @@ namespace {
 using shiftjis::Text;
 
 // Thrown by EndRun to leave every phase at once; not an error.
-struct RunEnded {};
+struct RunEnded {
+  int status = 0;
+};
 
 // A target that is one of this directory's work files would be written
 // over by the run itself before it is read or copied: refused (64) before
@@ -91,8 +93,12 @@ void ResetRunValues() {
 }
 
 void EndRun() {
+  EndRunWithStatus(0);
+}
+
+void EndRunWithStatus(int status) {
   dos::CloseAllFiles();
-  throw RunEnded();
+  throw RunEnded{status};
 }
 
 int Run(const Options& options) {
@@ -101,10 +107,10 @@ int Run(const Options& options) {
   int number = 0;
   try {
     RunPhases();
-  } catch (const RunEnded&) {
+  } catch (const RunEnded& ended) {
     pc98::Console().Flush();
     dos::ReleaseWorkDirectory();
-    return 0;
+    return ended.status;
   } catch (const error::Error& error) {
     number = error.number();
   } catch (const std::bad_alloc&) {

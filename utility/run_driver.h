@@ -14,6 +14,11 @@ int Run(const Options& options = Options());
 // Ends the run: every file closed. Raises what closing raises.
 [[noreturn]] void EndRun();
 
+// Ends the run the same way with exit status `status`: a run that could
+// not do what was asked and has said why on standard error (2 for a
+// command line or a file it refuses).
+[[noreturn]] void EndRunWithStatus(int status);
+
 }  // namespace utility
 
 #endif  // UTILITY_RUN_DRIVER_H_
