@@ -39,7 +39,8 @@ void RefuseWorkFileTarget(bool pairs_typed) {
   }
 }
 
-void RunPhases() {
+void RunPhases(const Options& options) {
+  static_cast<void>(options);
   dos::SetWorkFileNames({kTemporaryFileName, kBackupFileName, kPairFileName,
                          dos::kCopyMarkFileName});
   int pair_file_word = 0;
@@ -102,11 +103,10 @@ void EndRunWithStatus(int status) {
 }
 
 int Run(const Options& options) {
-  static_cast<void>(options);
   ResetRunValues();
   int number = 0;
   try {
-    RunPhases();
+    RunPhases(options);
   } catch (const RunEnded& ended) {
     pc98::Console().Flush();
     dos::ReleaseWorkDirectory();
