@@ -143,7 +143,7 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
       out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
   const Rewritten done = plan_.rewrite_occurrences()(
       {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
-       stage.members.data(), begin});
+       stage.members.data(), stage.scan.get(), begin});
   if (done.write == begin) {
     return AtOnce::kUnchanged;
   }

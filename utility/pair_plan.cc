@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "utility/line_ends.h"
@@ -17,10 +18,9 @@ constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 // comes more often than once in this many bytes of the sample.
 constexpr std::size_t kFrequentEvery = 128;
 
-// Pair sets that one reading of a block can apply as well as a reading per
-// pair: bounded, so that asking costs nothing worth measuring.
-constexpr std::size_t kMostPairsAtOnce = 64;
-constexpr std::size_t kLongestTextAtOnce = 64;
+// The longest text of a pair that one reading of a block applies with
+// others: what asking whether it may costs grows with its square.
+constexpr std::size_t kLongestTextAtOnce = 255;
 
 // Whether the text, read from its start, ends where a character ends.
 bool IsWholeCharacters(std::string_view text) {
@@ -31,23 +31,126 @@ bool IsWholeCharacters(std::string_view text) {
   return at == text.size();
 }
 
-// Whether `a` and `b` can share a byte in some text: placed one against the
-// other at some distance, they meet and agree where they meet.
-bool CanOverlap(std::string_view a, std::string_view b) {
-  const auto a_size = static_cast<std::ptrdiff_t>(a.size());
-  const auto b_size = static_cast<std::ptrdiff_t>(b.size());
-  for (std::ptrdiff_t shift = 1 - b_size; shift < a_size; ++shift) {
-    const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, shift);
-    const std::ptrdiff_t to = std::min(a_size, shift + b_size);
-    if (a.substr(static_cast<std::size_t>(from),
-                 static_cast<std::size_t>(to - from)) ==
-        b.substr(static_cast<std::size_t>(from - shift),
-                 static_cast<std::size_t>(to - from))) {
-      return true;
+// Where the characters of a text of whole characters begin after its first.
+std::vector<std::size_t> LaterCharacters(std::string_view text) {
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+    if (at < text.size()) {
+      starts.push_back(at);
     }
   }
-  return false;
+  return starts;
 }
+
+// Texts by their bytes, to ask of a text whether some text held is its
+// beginning or begins with it: a tree of the texts' beginnings, each node
+// a beginning, its children found by one table.
+class BeginningTree {
+ public:
+  // Holds the first `depth` bytes of `text`, and `text` itself where it is
+  // no longer.
+  void Insert(std::string_view text, std::size_t depth) {
+    std::uint32_t node = 0;
+    const std::size_t held = std::min(depth, text.size());
+    for (std::size_t i = 0; i < held; ++i) {
+      const std::uint64_t edge =
+          std::uint64_t{node} << 8 | static_cast<unsigned char>(text[i]);
+      std::size_t slot = SlotOf(edge);
+      while (edges_[slot] != kFree && edges_[slot] != edge) {
+        slot = (slot + 1) & (edges_.size() - 1);
+      }
+      if (edges_[slot] == kFree) {
+        edges_[slot] = edge;
+        children_[slot] = static_cast<std::uint32_t>(ends_.size());
+        ends_.push_back(false);
+        if (2 * ends_.size() > edges_.size()) {
+          Grow();
+          slot = Find(edge);
+        }
+      }
+      node = children_[slot];
+    }
+    if (held == text.size()) {
+      ends_[node] = true;
+    }
+  }
+
+  // Whether some text held begins `text`, or `text` begins one (or the
+  // first `depth` bytes of one).
+  bool MeetsBeginning(std::string_view text) const {
+    std::uint32_t node = 0;
+    for (char byte : text) {
+      const std::size_t slot =
+          Find(std::uint64_t{node} << 8 | static_cast<unsigned char>(byte));
+      if (slot == kNone) {
+        return false;
+      }
+      node = children_[slot];
+      if (ends_[node]) {
+        return true;
+      }
+    }
+    return true;
+  }
+
+  std::size_t size() const { return ends_.size(); }
+
+  void Clear() {
+    edges_.assign(kFirstSlots, kFree);
+    children_.assign(kFirstSlots, 0);
+    ends_.assign(1, false);
+  }
+
+ private:
+  static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  static constexpr std::size_t kFirstSlots = 64;
+
+  std::size_t SlotOf(std::uint64_t edge) const {
+    return static_cast<std::size_t>((edge * 0x9E3779B97F4A7C15ull) >> 32) &
+           (edges_.size() - 1);
+  }
+
+  std::size_t Find(std::uint64_t edge) const {
+    for (std::size_t slot = SlotOf(edge);;
+         slot = (slot + 1) & (edges_.size() - 1)) {
+      if (edges_[slot] == edge) {
+        return slot;
+      }
+      if (edges_[slot] == kFree) {
+        return kNone;
+      }
+    }
+  }
+
+  void Grow() {
+    std::vector<std::uint64_t> edges(2 * edges_.size(), kFree);
+    std::vector<std::uint32_t> children(edges.size());
+    edges.swap(edges_);
+    children.swap(children_);
+    for (std::size_t old = 0; old < edges.size(); ++old) {
+      if (edges[old] != kFree) {
+        std::size_t slot = SlotOf(edges[old]);
+        while (edges_[slot] != kFree) {
+          slot = (slot + 1) & (edges_.size() - 1);
+        }
+        edges_[slot] = edges[old];
+        children_[slot] = children[old];
+      }
+    }
+  }
+
+  std::vector<std::uint64_t> edges_ =
+      std::vector<std::uint64_t>(kFirstSlots, kFree);
+  std::vector<std::uint32_t> children_ =
+      std::vector<std::uint32_t>(kFirstSlots);
+  std::vector<bool> ends_ = std::vector<bool>(1, false);
+};
+
+// Beginnings held while the stages are made, at most: about 16 bytes each.
+constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
 }  // namespace
 
@@ -105,29 +208,6 @@ void PairPlan::Rewrite(Text& text, Text& spare) const {
   }
 }
 
-// Pairs k and on can be applied in one reading, each occurrence of any of
-// their search texts replaced as it is met, with the result of applying
-// them one after the other, when the occurrences found are the same for
-// both: no two of the search texts can overlap or begin alike (the scan
-// names one text per place), no replacement can take part in an occurrence
-// of a later pair's search text (nor vanish and join its neighbours into
-// one), and every text is whole characters, so that a replacement leaves
-// every other character where it began.
-bool PairPlan::JoinsStage(const PairStage& stage, std::size_t k) const {
-  if (stage.end - stage.first >= kMostPairsAtOnce || !FitsAtOnce(k) ||
-      !FitsAtOnce(stage.first)) {
-    return false;
-  }
-  for (std::size_t i = stage.first; i < stage.end; ++i) {
-    if (CanOverlap(finders_[i].text, finders_[k].text) ||
-        BeginAlike(finders_[i].text, finders_[k].text) ||
-        CanOverlap(replacements_[i], finders_[k].text)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool PairPlan::FitsAtOnce(std::size_t k) const {
   auto fits = [](std::string_view text) {
     return text.size() <= kLongestTextAtOnce && IsWholeCharacters(text);
@@ -136,15 +216,66 @@ bool PairPlan::FitsAtOnce(std::size_t k) const {
          fits(replacements_[k]);
 }
 
+// Pairs can be applied in one reading, each occurrence of any of their
+// search texts replaced as it is met, with the result of applying them one
+// after the other, when no replacement can take part in an occurrence of a
+// later pair's search text (nor vanish and join its neighbours into one)
+// and every text is whole characters: then a replacement leaves every
+// other character where it began, and a pair's occurrences after the
+// earlier pairs are its occurrences in the text that no earlier pair's
+// replaced one overlaps. Where search texts overlap, the reading keeps
+// that order (RewriteOccurrences).
+//
+// Whether a replacement R takes part in an occurrence of a later search
+// text S: one begins at a character of the other, and there they agree.
+// So R, or R from a later character, begins S or S begins it; or S from a
+// later character begins R or R begins it. The first is asked of a tree
+// of the stage's replacements from each character, the second of a tree
+// of its replacements, each held as deep as the longest search text.
 void PairPlan::MakeStages(const std::vector<bool>& frequent) {
+  std::size_t longest_search = 0;
+  for (const Finder& finder : finders_) {
+    longest_search = std::max(longest_search, finder.text.size());
+  }
+  BeginningTree replacements, replacements_within;
+  auto hold = [&](std::size_t k) {
+    const std::string_view replacement = replacements_[k];
+    replacements.Insert(replacement, longest_search);
+    replacements_within.Insert(replacement, longest_search);
+    for (std::size_t at : LaterCharacters(replacement)) {
+      replacements_within.Insert(replacement.substr(at), longest_search);
+    }
+  };
+  auto joins = [&](std::size_t k) {
+    if (!FitsAtOnce(k) ||
+        replacements_within.MeetsBeginning(finders_[k].text)) {
+      return false;
+    }
+    const std::string_view search = finders_[k].text;
+    for (std::size_t at : LaterCharacters(search)) {
+      if (replacements.MeetsBeginning(search.substr(at))) {
+        return false;
+      }
+    }
+    return true;
+  };
   for (std::size_t k = 0; k < finders_.size(); ++k) {
-    if (!stages_.empty() && JoinsStage(stages_.back(), k)) {
+    const bool fits = FitsAtOnce(k);
+    if (!stages_.empty() && FitsAtOnce(stages_.back().first) &&
+        replacements.size() + replacements_within.size() < kMostBeginnings &&
+        stages_.back().end - stages_.back().first < PairScan::kMostTexts &&
+        joins(k)) {
       ++stages_.back().end;
     } else {
       PairStage stage;
       stage.first = k;
       stage.end = k + 1;
       stages_.push_back(std::move(stage));
+      replacements.Clear();
+      replacements_within.Clear();
+    }
+    if (fits) {
+      hold(k);
     }
   }
   for (PairStage& stage : stages_) {
@@ -153,14 +284,22 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
       continue;
     }
     std::vector<std::string_view> searches;
+    std::vector<std::size_t> offsets;
+    for (std::size_t k = stage.first; k < stage.end; ++k) {
+      offsets.push_back(stage.replacements.size());
+      stage.replacements += replacements_[k];
+    }
+    // CopyReplacement reads up to 32 bytes past a replacement's end.
+    stage.replacements.append(32, '\0');
     for (std::size_t k = stage.first; k < stage.end; ++k) {
       const std::size_t search = finders_[k].text.size();
       const std::size_t replacement = replacements_[k].size();
       const std::size_t growth =
           replacement > search ? replacement - search : 0;
       searches.push_back(finders_[k].text);
-      stage.members.push_back({Text(replacements_[k]) + Text(kLongPiece, '\0'),
-                               replacement, search, growth});
+      stage.members.push_back(
+          {stage.replacements.data() + offsets[k - stage.first], replacement,
+           search, growth});
       stage.most_growth = std::max(stage.most_growth, growth);
       stage.shortest_search = std::min(stage.shortest_search, search);
     }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct PairStage {
   // For more than one pair, or a frequent one.
   std::unique_ptr<PairScan> scan;
   std::vector<AtOnceMember> members;
+  std::string replacements;     // the members' replacements, end to end
   std::size_t most_growth = 0;  // of any one replacement
   std::size_t shortest_search = shiftjis::kMaxTextLength;
 };
@@ -63,7 +65,6 @@ class PairPlan {
   bool vector_unit() const { return vector_unit_; }
 
  private:
-  bool JoinsStage(const PairStage& stage, std::size_t k) const;
   bool FitsAtOnce(std::size_t k) const;
   void MakeStages(const std::vector<bool>& frequent);
 

@@ -17,75 +17,72 @@ namespace {
 // every sixty-four whether they pass or not, so as not to guess.
 constexpr std::size_t kSparePlaces = 8;  // at least six
 
+// Up to this many distinct starts the nibble filter lets few strangers
+// through; beyond it the key filter's bits do better.
+constexpr std::size_t kMostStartsByNibbles = 64;
+
+// Slots a table tries for each key, at most, before it gives up finding
+// one slot per key and probes instead.
+constexpr unsigned kSpareTableBits = 4;
+constexpr std::size_t kMostKeysWithoutProbing = 256;
+
+constexpr std::uint32_t kMultipliers[] = {
+    0x9E3779B1, 0x85EBCA77, 0xC2B2AE3D, 0x27D4EB2F, 0x165667B1, 0xD3A2646D,
+    0xFD7046C5, 0xB55A4F09, 0x8F1BBCDD, 0xCA62C1D7, 0x5BD1E995, 0xCC9E2D51};
+
 std::uint64_t Load64(const char* bytes) {
   std::uint64_t value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
 }
 
-// Claims the slot of a start for a member: a start held already would name
-// two texts at one place, and the judging would see only one of them.
-void Claim(std::uint8_t& slot, std::uint8_t number) {
-  error::CheckRange(slot == 0);
-  slot = number;
+std::uint32_t Load32(const char* bytes) {
+  std::uint32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
 }
 
-const std::uint8_t* EveryStartNamesTheOne() {
-  static const std::vector<std::uint8_t> ones(65536, 1);
-  return ones.data();
+// The first `length` bytes as a key, first byte lowest.
+std::uint32_t KeyOf(const char* bytes, std::size_t length) {
+  std::uint32_t key = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+           << (8 * i);
+  }
+  return key;
+}
+
+unsigned BitsFor(std::size_t count) {
+  return static_cast<unsigned>(std::bit_width(count));
 }
 
 }  // namespace
 
-bool BeginAlike(std::string_view a, std::string_view b) {
-  const std::size_t length =
-      std::min<std::size_t>(2, std::min(a.size(), b.size()));
-  return a.substr(0, length) == b.substr(0, length);
-}
-
 PairScan::PairScan(const std::vector<std::string_view>& searches,
                    bool vector_unit)
     : vector_unit_(vector_unit && HasWideVectorUnit()) {
-  // Member 0 stands for none, so that a place is judged without a branch.
-  members_.push_back(Member{{0, 0}, {0, 0}, {}});
-  error::CheckRange(searches.size() < 256);
-  // One text alone needs no table of its own: it begins wherever it does.
-  if (searches.size() != 1) {
-    own_starts_.assign(65536, 0);
-  }
+  error::CheckRange(searches.size() <= kMostTexts);
   for (std::string_view search : searches) {
     error::CheckRange(!search.empty());
-    Member member{{0, 0}, {0, 0}, search};
-    char head[16] = {};
-    char mask[16] = {};
-    for (std::size_t i = 0; i < std::min<std::size_t>(16, search.size()); ++i) {
-      head[i] = search[i];
-      mask[i] = '\xFF';
-    }
-    member.head[0] = Load64(head);
-    member.head[1] = Load64(head + 8);
-    member.mask[0] = Load64(mask);
-    member.mask[1] = Load64(mask + 8);
-    const auto number = static_cast<std::uint8_t>(members_.size());
-    members_.push_back(member);
+    key_length_ = std::min(key_length_, search.size());
     longest_ = std::max(longest_, search.size());
-    auto first = static_cast<unsigned char>(search[0]);
-    if (own_starts_.empty()) {
-      continue;
-    }
-    if (search.size() == 1) {
-      for (unsigned second = 0; second < 256; ++second) {
-        Claim(own_starts_[first | second << 8], number);
-      }
-    } else {
-      Claim(own_starts_[first | static_cast<unsigned char>(search[1]) << 8],
-            number);
-    }
   }
+  key_mask_ = key_length_ == 4 ? 0xFFFFFFFF
+                               : (std::uint32_t{1} << (8 * key_length_)) - 1;
+  std::set<std::string_view> starts;
+  for (std::string_view search : searches) {
+    starts.insert(search.substr(0, 2));
+  }
+  by_nibbles_ = starts.size() <= kMostStartsByNibbles;
+  if (by_nibbles_) {
+    MakeNibbleFilter(searches);
+  } else {
+    MakeKeyFilter(searches);
+  }
+  MakeTable(searches);
+}
 
-  by_start_ =
-      own_starts_.empty() ? EveryStartNamesTheOne() : own_starts_.data();
-
+void PairScan::MakeNibbleFilter(const std::vector<std::string_view>& searches) {
   // Texts that begin alike share a bucket; neighbours in byte order share
   // nibbles, so a bucket of them lets fewer strangers through.
   std::set<std::string> starts;
@@ -113,6 +110,120 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
   }
 }
 
+void PairScan::MakeKeyFilter(const std::vector<std::string_view>& searches) {
+  // A key of one or two bytes has a bit of its own; longer ones share
+  // bits, sixteen or so for every key, so that a stranger seldom passes.
+  const unsigned bits =
+      key_length_ <= 2
+          ? static_cast<unsigned>(8 * key_length_)
+          : std::clamp(BitsFor(searches.size()) + kSpareTableBits, 12u, 20u);
+  key_bits_shift_ = 32 - bits;
+  key_bits_multiplier_ =
+      key_length_ <= 2 ? std::uint32_t{1} << key_bits_shift_ : kMultipliers[0];
+  key_bits_.assign(std::max<std::size_t>(1, (std::size_t{1} << bits) / 64), 0);
+  for (std::string_view search : searches) {
+    const std::uint32_t index = KeyBit(KeyOf(search.data(), key_length_));
+    key_bits_[index / 64] |= std::uint64_t{1} << (index % 64);
+  }
+}
+
+void PairScan::MakeTable(const std::vector<std::string_view>& searches) {
+  // Candidate 0 stands for none, so that a place is judged without a
+  // branch; the others by key, then in the order given.
+  candidates_.push_back(Candidate{{0, 0}, {0, 0}, {}, 0});
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> keyed;
+  for (std::size_t k = 0; k < searches.size(); ++k) {
+    keyed.emplace_back(KeyOf(searches[k].data(), key_length_),
+                       static_cast<std::uint16_t>(k));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::uint32_t> keys;
+  for (const auto& [key, k] : keyed) {
+    const std::string_view search = searches[k];
+    Candidate candidate{{0, 0}, {0, 0}, search, k};
+    char head[16] = {};
+    char mask[16] = {};
+    for (std::size_t i = 0; i < std::min<std::size_t>(16, search.size()); ++i) {
+      head[i] = search[i];
+      mask[i] = '\xFF';
+    }
+    candidate.head[0] = Load64(head);
+    candidate.head[1] = Load64(head + 8);
+    candidate.mask[0] = Load64(mask);
+    candidate.mask[1] = Load64(mask + 8);
+    candidates_.push_back(candidate);
+    if (keys.empty() || keys.back() != key) {
+      keys.push_back(key);
+    }
+  }
+
+  // One slot per key where some multiplier gives it in a table a few
+  // times the keys' number: then a place costs one look and no branch.
+  auto fill = [&](unsigned bits, std::uint32_t multiplier, bool probe) {
+    multiplier_ = multiplier;
+    table_shift_ = 32 - bits;
+    probe_ = probe;
+    table_.assign(std::size_t{1} << bits, Slot{0, 0, 0});
+    const std::size_t mask = table_.size() - 1;
+    std::size_t c = 1;
+    for (std::uint32_t key : keys) {
+      std::size_t slot = SlotOf(key);
+      if (table_[slot].count != 0) {
+        if (!probe) {
+          return false;
+        }
+        while (table_[slot].count != 0) {
+          slot = (slot + 1) & mask;
+        }
+      }
+      const std::size_t first = c;
+      while (c < candidates_.size() &&
+             KeyOf(candidates_[c].text.data(), key_length_) == key) {
+        ++c;
+      }
+      table_[slot] = {key, static_cast<std::uint16_t>(first),
+                      static_cast<std::uint16_t>(c - first)};
+    }
+    return true;
+  };
+  const unsigned least = std::max(3u, BitsFor(keys.size()));
+  if (keys.size() <= kMostKeysWithoutProbing) {
+    for (unsigned bits = least; bits <= least + kSpareTableBits; ++bits) {
+      for (std::uint32_t multiplier : kMultipliers) {
+        if (fill(bits, multiplier, false)) {
+          return;
+        }
+      }
+    }
+  }
+  // Half the slots free at least, so that a probe ends soon.
+  fill(least + 1, kMultipliers[0], true);
+}
+
+const PairScan::Slot& PairScan::FindSlot(std::uint32_t key) const {
+  static const Slot kNone{0, 0, 0};
+  std::size_t slot = SlotOf(key);
+  if (!probe_) {
+    const Slot& found = table_[slot];
+    return found.key == key && found.count != 0 ? found : kNone;
+  }
+  const std::size_t mask = table_.size() - 1;
+  while (table_[slot].count != 0) {
+    if (table_[slot].key == key) {
+      return table_[slot];
+    }
+    slot = (slot + 1) & mask;
+  }
+  return kNone;
+}
+
+std::uint32_t PairScan::KeyAt(std::string_view text, std::size_t at) const {
+  if (at + 4 <= text.size()) {
+    return Load32(text.data() + at) & key_mask_;
+  }
+  return KeyOf(text.data() + at, key_length_);
+}
+
 unsigned PairScan::BucketsAt(std::string_view text, std::size_t at) const {
   auto first = static_cast<unsigned char>(text[at]);
   // Past the end the second byte matches only one-byte search texts.
@@ -127,29 +238,21 @@ unsigned PairScan::BucketsAt(std::string_view text, std::size_t at) const {
          second_mask;
 }
 
-inline unsigned PairScan::MemberAt(std::string_view text,
-                                   std::size_t at) const {
-  unsigned start = static_cast<unsigned char>(text[at]);
-  if (at + 1 < text.size()) {
-    start |= static_cast<unsigned>(static_cast<unsigned char>(text[at + 1]))
-             << 8;
-  }
-  return by_start_[start];
-}
-
 // Without a branch on the outcome where sixteen bytes can be read at `at`.
-inline bool PairScan::Matches(const Member& member, std::string_view text,
+bool PairScan::Matches(const Candidate& candidate, std::string_view text,
                               std::size_t at) const {
-  const std::size_t length = member.text.size();
+  const std::size_t length = candidate.text.size();
   if (at + 16 > text.size()) {
-    return text.substr(at, length) == member.text;
+    return text.substr(at, length) == candidate.text;
   }
   const char* bytes = text.data() + at;
-  bool match = (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
-                ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0;
+  bool match =
+      (((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
+       ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) == 0;
   if (length > 16) [[unlikely]] {
-    match = match && at + length <= text.size() &&
-            std::memcmp(bytes + 16, member.text.data() + 16, length - 16) == 0;
+    match =
+        match && at + length <= text.size() &&
+        std::memcmp(bytes + 16, candidate.text.data() + 16, length - 16) == 0;
   }
   return match;
 }
@@ -165,69 +268,106 @@ std::size_t PairScan::Find(std::string_view text, Found& lists,
     lists.places.reset();
     lists.texts.reset();
     lists.places = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
-    lists.texts = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    lists.texts = std::make_unique_for_overwrite<std::uint16_t[]>(capacity);
     lists.capacity = capacity;
   }
   std::uint32_t* end = lists.places.get();
-  std::size_t from = 0;
-  LineMeter meter;
-  bool crlf = true;
-  if (vector_unit_) {
-    end = FilterSixtyFourAtOnce(
-        {first_low_, first_high_, second_low_, second_high_}, text, end, &from,
-        longest_line != nullptr ? &meter : nullptr, &crlf);
-  }
-  end = ScalarFilter(text, from, end);
-  if (longest_line != nullptr) {
-    // The vector filter has read the line feeds up to `from`.
-    *longest_line = from == 0 ? LongestCrLfLine(text)
-                    : crlf    ? meter.Finish(text, from + 1)
-                              : std::string_view::npos;
+  if (by_nibbles_) {
+    std::size_t from = 0;
+    LineMeter meter;
+    bool crlf = true;
+    if (vector_unit_) {
+      end = FilterSixtyFourAtOnce(
+          {first_low_, first_high_, second_low_, second_high_}, text, end,
+          &from, longest_line != nullptr ? &meter : nullptr, &crlf);
+    }
+    end = NibbleFilter(text, from, end);
+    if (longest_line != nullptr) {
+      // The vector filter has read the line feeds up to `from`.
+      *longest_line = from == 0 ? LongestCrLfLine(text)
+                      : crlf    ? meter.Finish(text, from + 1)
+                                : std::string_view::npos;
+    }
+  } else {
+    end = KeyFilter(text, end);
+    if (longest_line != nullptr) {
+      *longest_line = LongestCrLfLine(text);
+    }
   }
   const auto passed = static_cast<std::size_t>(end - lists.places.get());
+  return probe_
+             ? Judge<true>(text, lists.places.get(), lists.texts.get(), passed)
+             : Judge<false>(text, lists.places.get(), lists.texts.get(),
+                            passed);
+}
 
-  // Judged without a branch on the outcome, which the filter leaves hard
-  // to guess: every place is written, and kept when it matched. The tables
-  // are held in locals, since the bytes written could alias the members.
-  std::uint32_t* places = lists.places.get();
-  std::uint8_t* texts = lists.texts.get();
-  const std::uint8_t* by_start = by_start_;
-  const Member* members = members_.data();
+// Judged without a branch on the outcome, which the filter leaves hard to
+// guess: every place is written, and kept when it matched. A key that more
+// than one text begins with is the exception, looked at further when its
+// first text is not there.
+template <bool kProbe>
+std::size_t PairScan::Judge(std::string_view text, std::uint32_t* places,
+                            std::uint16_t* texts, std::size_t passed) const {
+  // The tables are held in locals, since the bytes written could alias
+  // them.
+  const Slot* table = table_.data();
+  const Candidate* candidates = candidates_.data();
+  const std::uint32_t multiplier = multiplier_;
+  const unsigned shift = table_shift_;
+  const std::uint32_t key_mask = key_mask_;
+  const std::size_t table_mask = table_.size() - 1;
   const char* data = text.data();
-  std::size_t found = 0;
-  std::size_t k = 0;
+  const std::size_t size = text.size();
   // Where sixteen bytes can be read, without a check, and none of the
   // search texts is longer.
-  const std::size_t roomy =
-      text.size() >= 16 && longest_ <= 16 ? text.size() - 16 : 0;
-  for (; k < passed && places[k] < roomy; ++k) {
+  const std::size_t roomy = size >= 16 && longest_ <= 16 ? size - 16 : 0;
+  std::size_t found = 0;
+  for (std::size_t k = 0; k < passed; ++k) {
     const std::size_t at = places[k];
-    const char* bytes = data + at;
-    unsigned start = static_cast<unsigned char>(bytes[0]) |
-                     static_cast<unsigned>(static_cast<unsigned char>(bytes[1]))
-                         << 8;
-    const unsigned number = by_start[start];
-    const Member& member = members[number];
-    const bool match =
-        (((Load64(bytes) ^ member.head[0]) & member.mask[0]) |
-         ((Load64(bytes + 8) ^ member.head[1]) & member.mask[1])) == 0 &&
-        number != 0;
+    std::uint32_t key;
+    if (at < roomy) [[likely]] {
+      key = Load32(data + at) & key_mask;
+    } else if (at + key_length_ <= size) {
+      key = KeyAt(text, at);
+    } else {
+      continue;
+    }
+    std::size_t s = static_cast<std::uint32_t>(key * multiplier) >> shift;
+    if constexpr (kProbe) {
+      while (table[s].count != 0 && table[s].key != key) {
+        s = (s + 1) & table_mask;
+      }
+    }
+    const Slot slot = table[s];
+    const Candidate& candidate = candidates[slot.first];
+    bool match;
+    if (at < roomy) [[likely]] {
+      const char* bytes = data + at;
+      match =
+          ((((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
+            ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) ==
+           0) &
+          (slot.key == key) & (slot.count != 0);
+    } else {
+      match =
+          (slot.key == key) & (slot.count != 0) && Matches(candidate, text, at);
+    }
     places[found] = static_cast<std::uint32_t>(at);
-    texts[found] = static_cast<std::uint8_t>(number - 1);
+    texts[found] = candidate.number;
     found += match;
-  }
-  for (; k < passed; ++k) {
-    const std::size_t at = places[k];
-    const unsigned number = MemberAt(text, at);
-    const bool match = Matches(members[number], text, at) & (number != 0);
-    places[found] = static_cast<std::uint32_t>(at);
-    texts[found] = static_cast<std::uint8_t>(number - 1);
-    found += match;
+    if (slot.count > 1 && !match && slot.key == key) [[unlikely]] {
+      for (std::size_t c = slot.first + 1u; c < slot.first + slot.count; ++c) {
+        if (Matches(candidates[c], text, at)) {
+          texts[found++] = candidates[c].number;
+          break;
+        }
+      }
+    }
   }
   return found;
 }
 
-std::uint32_t* PairScan::ScalarFilter(std::string_view text, std::size_t from,
+std::uint32_t* PairScan::NibbleFilter(std::string_view text, std::size_t from,
                                       std::uint32_t* places) const {
   for (std::size_t at = from; at < text.size(); ++at) {
     if (BucketsAt(text, at) != 0) {
@@ -235,6 +375,128 @@ std::uint32_t* PairScan::ScalarFilter(std::string_view text, std::size_t from,
     }
   }
   return places;
+}
+
+std::uint32_t* PairScan::KeyFilter(std::string_view text,
+                                   std::uint32_t* places) const {
+  const std::size_t size = text.size();
+  if (size < key_length_) {
+    return places;
+  }
+  const char* data = text.data();
+  const std::uint64_t* bits = key_bits_.data();
+  const std::uint32_t key_mask = key_mask_;
+  std::size_t at = 0;
+  // Every place written, kept when its bit is set: which places pass is
+  // hard to guess.
+  for (; at + 4 <= size; ++at) {
+    const std::uint32_t index = KeyBit(Load32(data + at) & key_mask);
+    *places = static_cast<std::uint32_t>(at);
+    places += (bits[index / 64] >> (index % 64)) & 1;
+  }
+  for (; at + key_length_ <= size; ++at) {
+    const std::uint32_t index = KeyBit(KeyOf(data + at, key_length_));
+    *places = static_cast<std::uint32_t>(at);
+    places += (bits[index / 64] >> (index % 64)) & 1;
+  }
+  return places;
+}
+
+}  // namespace utility
+
+namespace utility {
+
+// Rare, and costly only where occurrences of several pairs pile up: each
+// run is taken whole, with every text that occurs at each of its places,
+// the pairs in order, each keeping its occurrences that no earlier pair's
+// kept one overlaps, leftmost first.
+void RewriteRunByPairs(const Occurrences& found, RewriteState& state) {
+  const char* data = found.data;
+  const std::size_t target = state.n;
+  std::size_t i = state.run_n;
+  char* write = state.run_write;
+  std::size_t copied = state.run_copied;
+  std::size_t grown = state.run_grown;
+  std::size_t known = found.places[i];  // replaced: a character begins
+  struct Taken {
+    unsigned member;
+    std::size_t at;
+  };
+  std::vector<Taken> met, kept;
+  std::vector<char> covered;
+  for (;;) {
+    while (i < found.count &&
+           LeadRun<false>(data, found.places[i], known) % 2 != 0) {
+      known = found.places[i] + 1;
+      ++i;
+    }
+    if (i == found.count) {
+      break;
+    }
+    // The run: occurrences that begin characters, each reaching into the
+    // next or overlapped by one before it.
+    const std::size_t begin = found.places[i];
+    std::size_t reach = begin;
+    state.run_n = i;
+    state.run_write = write;
+    state.run_copied = copied;
+    state.run_grown = grown;
+    met.clear();
+    for (; i < found.count && (found.places[i] < reach || met.empty()); ++i) {
+      const std::size_t at = found.places[i];
+      if (LeadRun<false>(data, at, known) % 2 != 0) {
+        known = at + 1;
+        continue;
+      }
+      known = at;
+      // A longer text than the one named here is never kept: it overlaps
+      // whatever this one does, and this one too.
+      const std::size_t named =
+          found.stage_members[found.members[i]].search_size;
+      reach = std::max(reach, at + named);
+      found.scan->ForEachAt({data, found.size}, at, [&](unsigned member) {
+        if (found.stage_members[member].search_size <= named) {
+          met.push_back({member, at});
+        }
+      });
+    }
+    std::sort(met.begin(), met.end(), [](const Taken& a, const Taken& b) {
+      return a.member != b.member ? a.member < b.member : a.at < b.at;
+    });
+    covered.assign(reach - begin, 0);
+    kept.clear();
+    for (const Taken& taken : met) {
+      const std::size_t length = found.stage_members[taken.member].search_size;
+      char* from = covered.data() + (taken.at - begin);
+      if (std::find(from, from + length, 1) == from + length) {
+        std::fill(from, from + length, 1);
+        kept.push_back(taken);
+      }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Taken& a, const Taken& b) { return a.at < b.at; });
+    for (const Taken& taken : kept) {
+      const AtOnceMember& member = found.stage_members[taken.member];
+      std::memcpy(write, data + copied, taken.at - copied);
+      write += taken.at - copied;
+      std::memcpy(write, member.replacement, member.replacement_size);
+      write += member.replacement_size;
+      copied = taken.at + member.search_size;
+      grown += member.growth;
+      state.last = taken.member;
+      state.last_at = taken.at;
+    }
+    known = reach;
+    state.reach = reach;
+    if (i > target) {
+      break;
+    }
+  }
+  state.n = i - 1;
+  state.write = write;
+  state.copied = copied;
+  state.known = known;
+  state.grown = grown;
 }
 
 }  // namespace utility

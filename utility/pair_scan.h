@@ -1,12 +1,16 @@
 #ifndef UTILITY_PAIR_SCAN_H_
 #define UTILITY_PAIR_SCAN_H_
 
-// Every byte-wise occurrence of a set of search texts in a text, found in
-// one reading of it: a filter on the first two bytes of every search text,
-// sixty-four places at a time where the processor has the vector unit for
-// it, then a comparison of each place the filter lets through. No two of
-// the search texts may begin alike (see BeginAlike), so a place names one
-// text at most.
+// Every place where one of a set of search texts occurs byte-wise in a
+// text, found in one reading of it, however many texts there are: a filter
+// first, then a look at the texts that begin with the bytes at each place
+// it lets through. For a few distinct starts the filter looks at the first
+// two bytes' nibbles, sixty-four places at a time where the processor has
+// the vector unit for it; for more, at a bit table of the first bytes that
+// every text shares a length of (up to four), whose bits stay few however
+// the starts crowd. A place names the first text in the given order that
+// occurs there; the others that occur there too are asked for apart
+// (ForEachAt).
 
 #include <array>
 #include <cstddef>
@@ -19,20 +23,16 @@
 
 namespace utility {
 
-// Whether two non-empty search texts begin alike as the scan tells them
-// apart: the same two first bytes, or the same first byte where one of them
-// is a single byte.
-//   BeginAlike("abc", "abd") is true; BeginAlike("abc", "acb") is false.
-bool BeginAlike(std::string_view a, std::string_view b);
-
 class PairScan {
  public:
-  // `searches` are non-empty and no two of them begin alike; raises 5
-  // otherwise, or for more than 255 of them. With `vector_unit` false the
-  // filter reads one byte at a time, as on a processor without it.
+  // The most search texts a scan takes.
+  static constexpr std::size_t kMostTexts = 65535;
+
+  // `searches` are non-empty, any number up to kMostTexts; raises 5
+  // otherwise. With `vector_unit` false the filter reads one byte at a
+  // time, as on a processor without it.
   explicit PairScan(const std::vector<std::string_view>& searches,
                     bool vector_unit = true);
-  // The table of starts is pointed at, not copied.
   PairScan(const PairScan&) = delete;
   PairScan& operator=(const PairScan&) = delete;
 
@@ -41,49 +41,104 @@ class PairScan {
   // one set for all the scans it reads with one at a time (a thread's).
   struct Found {
     std::unique_ptr<std::uint32_t[]> places;
-    std::unique_ptr<std::uint8_t[]> texts;
+    std::unique_ptr<std::uint16_t[]> texts;
     std::size_t capacity = 0;
   };
 
-  // The occurrences in `text`, in increasing order of place, overlapping
-  // ones included, written into `found` (valid until its next use); gives
+  // The places in `text` where a search text occurs, in increasing order,
+  // overlapping ones included, each with the first of the texts given that
+  // occurs there, written into `found` (valid until its next use); gives
   // how many. With `longest_line`, also measures the text as
-  // LongestCrLfLine does (npos when a line does not end in CR LF), as the
-  // filter reads it. Raises std::bad_alloc, `found` left empty, when its
-  // lists cannot grow.
+  // LongestCrLfLine does (npos when a line does not end in CR LF). Raises
+  // std::bad_alloc, `found` left empty, when its lists cannot grow.
   // A scan is only read: threads may share one, each with its own `found`.
   std::size_t Find(std::string_view text, Found& found,
                    std::size_t* longest_line = nullptr) const;
 
+  // Calls `each(k)` for every search text k that occurs at `at` in `text`,
+  // in the order given.
+  template <typename Each>
+  void ForEachAt(std::string_view text, std::size_t at, Each each) const {
+    if (at + key_length_ > text.size()) {
+      return;
+    }
+    const Slot& slot = FindSlot(KeyAt(text, at));
+    for (std::size_t c = slot.first; c < slot.first + slot.count; ++c) {
+      if (Matches(candidates_[c], text, at)) {
+        each(candidates_[c].number);
+      }
+    }
+  }
+
  private:
   using Nibbles = std::array<std::uint8_t, 16>;
 
-  struct Member {
+  // A search text as the look at a place compares it.
+  struct Candidate {
     std::uint64_t head[2];  // the first sixteen bytes, zero beyond the text
     std::uint64_t mask[2];  // which of them belong to the text
     std::string_view text;
+    std::uint16_t number;  // in the list given
   };
 
-  // The filter: per nibble of the first and the second byte, the buckets
-  // whose search texts have it there; a place passes when all four agree.
-  unsigned BucketsAt(std::string_view text, std::size_t at) const;
-  std::uint32_t* ScalarFilter(std::string_view text, std::size_t from,
-                              std::uint32_t* places) const;
-  // Which member begins with the two bytes (the first alone for a text of
-  // one byte) at `at`: its number plus one, or 0.
-  unsigned MemberAt(std::string_view text, std::size_t at) const;
-  bool Matches(const Member& member, std::string_view text,
+  // The texts that begin with one key: candidates_[first] on, `count` of
+  // them in the order given; an empty slot has none.
+  struct Slot {
+    std::uint32_t key;
+    std::uint16_t first;
+    std::uint16_t count;
+  };
+
+  void MakeNibbleFilter(const std::vector<std::string_view>& searches);
+  void MakeKeyFilter(const std::vector<std::string_view>& searches);
+  void MakeTable(const std::vector<std::string_view>& searches);
+
+  std::uint32_t KeyAt(std::string_view text, std::size_t at) const;
+  std::uint32_t KeyBit(std::uint32_t key) const {
+    return static_cast<std::uint32_t>(key * key_bits_multiplier_) >>
+           key_bits_shift_;
+  }
+  std::size_t SlotOf(std::uint32_t key) const {
+    return static_cast<std::uint32_t>(key * multiplier_) >> table_shift_;
+  }
+  // The key's slot, or an empty one.
+  const Slot& FindSlot(std::uint32_t key) const;
+  bool Matches(const Candidate& candidate, std::string_view text,
                std::size_t at) const;
 
+  unsigned BucketsAt(std::string_view text, std::size_t at) const;
+  std::uint32_t* NibbleFilter(std::string_view text, std::size_t from,
+                              std::uint32_t* places) const;
+  std::uint32_t* KeyFilter(std::string_view text, std::uint32_t* places) const;
+  template <bool kProbe>
+  std::size_t Judge(std::string_view text, std::uint32_t* places,
+                    std::uint16_t* texts, std::size_t passed) const;
+
+  // The first bytes every search text has: a key of one to four.
+  std::size_t key_length_ = 4;
+  std::uint32_t key_mask_ = 0xFFFFFFFF;
+
+  // The nibble filter: per nibble of the first and the second byte, the
+  // buckets whose search texts have it there; a place passes when all four
+  // agree.
+  bool by_nibbles_ = true;
   Nibbles first_low_{}, first_high_{}, second_low_{}, second_high_{};
   std::uint8_t one_byte_ = 0;  // buckets holding a one-byte search text
-  std::vector<Member> members_;
+
+  // The key filter: a bit per hash of a key.
+  std::vector<std::uint64_t> key_bits_;
+  std::uint32_t key_bits_multiplier_ = 0;
+  unsigned key_bits_shift_ = 0;
+
+  // Keys to texts: one probe where no two keys share a slot, else a run
+  // of slots from the first one's.
+  std::vector<Slot> table_;
+  std::vector<Candidate> candidates_;
+  std::uint32_t multiplier_ = 0;
+  unsigned table_shift_ = 0;
+  bool probe_ = false;
+
   std::size_t longest_ = 0;  // of the search texts
-  // By the first two bytes, first byte lowest: member number plus one.
-  // A scan of one text shares a table that names it at every start, and
-  // leaves the judging to the comparison of its bytes.
-  std::vector<std::uint8_t> own_starts_;
-  const std::uint8_t* by_start_;
   bool vector_unit_;
 };
 

@@ -6,6 +6,7 @@
 // character replaced. Written once here, compiled in vector_unit.cc for
 // each vector unit.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,9 +21,11 @@ namespace utility {
 // first, or by a loop whose end is hard to guess.
 inline constexpr std::size_t kLongPiece = 128;
 
+class PairScan;
+
 // A pair as a stage applies it.
 struct AtOnceMember {
-  shiftjis::Text padded;  // the replacement, with room to read beyond it
+  const char* replacement;  // with room to read up to 32 bytes beyond it
   std::size_t replacement_size;
   std::size_t search_size;
   std::size_t growth;  // what an occurrence adds, 0 when it shrinks
@@ -33,9 +36,10 @@ struct Occurrences {
   const char* data;
   std::size_t size;
   const std::uint32_t* places;
-  const std::uint8_t* members;  // which stage member each is
+  const std::uint16_t* members;  // which stage member each is
   std::size_t count;
   const AtOnceMember* stage_members;
+  const PairScan* scan;  // the one that found them
   char* write;
 };
 
@@ -44,6 +48,34 @@ struct Rewritten {
   std::size_t copied;  // the text is written up to here
   std::size_t grown;   // bytes the growing replacements added
 };
+
+// Where a rewriting is: the occurrence it reads, what it has written, and
+// the run of overlapping occurrences it is in.
+struct RewriteState {
+  std::size_t n = 0;       // the occurrence being read
+  char* write = nullptr;   // the end of what is written
+  std::size_t copied = 0;  // the text is written up to here
+  std::size_t known = 0;   // a character begins here
+  std::size_t grown = 0;
+  std::size_t reach = 0;    // no occurrence met so far reaches past it
+  unsigned last = 0;        // the member last replaced
+  std::size_t last_at = 0;  // and where
+  // Where the run of overlapping occurrences that the last replacement
+  // belongs to began: its first replacement's occurrence, and the state
+  // before it.
+  std::size_t run_n = 0;
+  char* run_write = nullptr;
+  std::size_t run_copied = 0;
+  std::size_t run_grown = 0;
+};
+
+// The rewriting again from the start of the run in `state` up to past the
+// occurrence `state.n` and the run it belongs to, as the pairs one after
+// the other would leave it: a pair replaces what the earlier pairs left of
+// its occurrences, leftmost first. Taken where an occurrence overlaps the
+// last replaced one and belongs to an earlier pair. Leaves `state` at the
+// last occurrence of the run.
+void RewriteRunByPairs(const Occurrences& found, RewriteState& state);
 
 // Thirty-two bytes: one move where the function is compiled for the wide
 // vector unit, two elsewhere.
@@ -72,8 +104,12 @@ typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
 }
 
 // Every occurrence that begins a character and is not inside the last one
-// replaced, with the pieces of text before it. `lead_run` counts the lead
-// bytes before a place (LeadRun).
+// replaced, with the pieces of text before it; `lead_run` counts the lead
+// bytes before a place (LeadRun). An occurrence inside the last one
+// replaced is left alone when it belongs to the same pair or a later one:
+// it was gone before its pair was applied, or it is overlapped by the
+// pair's own occurrence before it. Where one of an earlier pair meets a
+// replaced one, the pairs decide one after the other (RewriteRunByPairs).
 template <typename LeadRunOf>
 [[gnu::always_inline]] inline Rewritten RewriteOccurrences(
     const Occurrences& found, LeadRunOf lead_run) {
@@ -81,19 +117,49 @@ template <typename LeadRunOf>
   const char* data = found.data;
   const std::size_t size = found.size;
   char* write = found.write;
-  std::size_t copied = 0;  // the text is written up to here
-  std::size_t known = 0;   // a character begins here
+  std::size_t copied = 0;
+  std::size_t known = 0;
   std::size_t grown = 0;
+  std::size_t reach = 0;
+  unsigned last = 0;
+  std::size_t last_at = 0;
+  RewriteState run;
   for (std::size_t n = 0; n < found.count; ++n) {
     const std::size_t at = found.places[n];
+    const unsigned member = found.members[n];
     if (at < copied) {
-      continue;  // inside the last occurrence
+      if (member < last && lead_run(data, at, last_at) % 2 == 0) [[unlikely]] {
+        run.n = n;
+        run.write = write;
+        run.copied = copied;
+        run.known = known;
+        run.grown = grown;
+        run.reach = reach;
+        RewriteRunByPairs(found, run);
+        n = run.n;
+        write = run.write;
+        copied = run.copied;
+        known = run.known;
+        grown = run.grown;
+        reach = run.reach;
+        last = run.last;
+        last_at = run.last_at;
+        continue;
+      }
+      reach = std::max(reach, at + found.stage_members[member].search_size);
+      continue;
     }
     if (lead_run(data, at, known) % 2 != 0) {
       known = at + 1;  // the character before covers `at`
       continue;
     }
-    const AtOnceMember& member = found.stage_members[found.members[n]];
+    if (at >= reach) {
+      run.run_n = n;
+      run.run_write = write;
+      run.run_copied = copied;
+      run.run_grown = grown;
+    }
+    const AtOnceMember& replaced = found.stage_members[member];
     const std::size_t piece = at - copied;
     if (at + kLongPiece <= size) {
       CopyPiece(write, data + copied, piece);
@@ -101,10 +167,13 @@ template <typename LeadRunOf>
       std::memcpy(write, data + copied, piece);
     }
     write += piece;
-    CopyReplacement(write, member.padded.data(), member.replacement_size);
-    write += member.replacement_size;
-    copied = known = at + member.search_size;
-    grown += member.growth;
+    CopyReplacement(write, replaced.replacement, replaced.replacement_size);
+    write += replaced.replacement_size;
+    copied = known = at + replaced.search_size;
+    reach = std::max(reach, copied);
+    grown += replaced.growth;
+    last = member;
+    last_at = at;
   }
   return {write, copied, grown};
 }

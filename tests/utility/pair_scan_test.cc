@@ -20,8 +20,24 @@ namespace {
 
 using Occurrences = std::vector<std::pair<std::size_t, int>>;
 
+// Each place where a search text occurs, with the first that does.
 Occurrences PlainFind(std::string_view text,
                       const std::vector<std::string_view>& searches) {
+  Occurrences found;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t k = 0; k < searches.size(); ++k) {
+      if (text.substr(at, searches[k].size()) == searches[k]) {
+        found.emplace_back(at, static_cast<int>(k));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Every search text that occurs at each place, in their order.
+Occurrences PlainFindEvery(std::string_view text,
+                           const std::vector<std::string_view>& searches) {
   Occurrences found;
   for (std::size_t at = 0; at < text.size(); ++at) {
     for (std::size_t k = 0; k < searches.size(); ++k) {
@@ -33,7 +49,17 @@ Occurrences PlainFind(std::string_view text,
   return found;
 }
 
-Occurrences FindAll(PairScan& scan, std::string_view text) {
+Occurrences FindEvery(const PairScan& scan, std::string_view text) {
+  Occurrences found;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    scan.ForEachAt(text, at, [&](unsigned k) {
+      found.emplace_back(at, static_cast<int>(k));
+    });
+  }
+  return found;
+}
+
+Occurrences FindAll(const PairScan& scan, std::string_view text) {
   Occurrences found;
   PairScan::Found lists;
   const std::size_t count = scan.Find(text, lists);
@@ -105,46 +131,61 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
   }
 }
 
-// A place names one text at most: texts that begin alike are refused, not
-// half found.
-TEST(PairScan, RefusesTextsThatBeginAlike) {
-  struct Case {
+// Texts that begin alike, hold one another or are the same: a place
+// names the first of them given that occurs there, and the others that do
+// are asked for apart; so for any number of texts, by nibbles or by keys.
+TEST(PairScan, NamesTheFirstTextThatOccursAtAPlace) {
+  const std::string_view kText =
+      "acb abc abd \x83\x42 abcabd aab\x83\x41yz \x83\x41 x";
+  const std::vector<std::string_view> kCases[] = {
+      {"abc", "abd"},
+      {"ab", "ab"},
+      {"a", "ab"},
+      {"ab", "a"},
+      {"a", "a"},
+      {"x", "\x83\x41yz", "\x83\x41"},
+      {"\x83\x41", "\x83\x41yz"},
+      {"abc", "acb", "b"},
+      {"abcabd", "abc", "cab", "ab", "bd"},
+  };
+  for (const std::vector<std::string_view>& searches : kCases) {
+    SCOPED_TRACE(testing::PrintToString(searches));
+    for (bool vector_unit : {true, false}) {
+      const PairScan scan(searches, vector_unit);
+      EXPECT_EQ(FindAll(scan, kText), PlainFind(kText, searches));
+      EXPECT_EQ(FindEvery(scan, kText), PlainFindEvery(kText, searches));
+    }
+  }
+  EXPECT_RAISES(PairScan scan({"", "b"}), 5);  // an empty text is refused
+
+  // Thousands of texts, more than the nibbles tell apart, with one start
+  // shared by many and texts that begin others.
+  std::mt19937 random(20261222);
+  std::vector<std::string> owned;
+  for (int n = 0; n < 3000; ++n) {
+    std::string search;
+    for (std::size_t length = 1 + random() % 6; search.size() < length;) {
+      search += "ab\x83\x41" "c"[random() % 5];
+    }
+    owned.push_back(search);
+  }
+  std::string text;
+  for (int n = 0; n < 1200; ++n) {
+    text += "ab\x83\x41" "cd"[random() % 6];
+  }
+  for (std::size_t shortest : {1, 2, 3, 4}) {
     std::vector<std::string_view> searches;
-    bool alike;
-  };
-  const Case kCases[] = {
-      {{"abc", "abd"}, true},
-      {{"ab", "ab"}, true},
-      {{"a", "ab"}, true},
-      {{"ab", "a"}, true},
-      {{"a", "a"}, true},
-      {{"x", "\x83\x41yz", "\x83\x41"}, true},
-      {{"abc", "acb", "b"}, false},
-      {{"\x83\x41", "\x83\x42", "A\x83"}, false},
-      {{"", "b"}, true},  // an empty text is refused too
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::PrintToString(c.searches));
-    if (c.alike) {
-      EXPECT_RAISES(PairScan scan(c.searches), 5);
-    } else {
-      PairScan scan(c.searches);
-      EXPECT_EQ(FindAll(scan, "acb abc \x83\x42"),
-                PlainFind("acb abc \x83\x42", c.searches));
+    for (const std::string& search : owned) {
+      if (search.size() >= shortest) {
+        searches.push_back(search);
+      }
     }
-    if (c.searches.size() == 2 && !c.searches[0].empty()) {
-      EXPECT_EQ(BeginAlike(c.searches[0], c.searches[1]), c.alike);
-    }
+    SCOPED_TRACE(shortest);
+    const PairScan scan(searches);
+    EXPECT_EQ(FindAll(scan, text), PlainFind(text, searches));
+    EXPECT_EQ(FindEvery(scan, text.substr(0, 300)),
+              PlainFindEvery(text.substr(0, 300), searches));
   }
-  std::vector<std::string> many;
-  for (int n = 0; n < 256; ++n) {
-    many.push_back(std::string(1, static_cast<char>(n / 16 + 'a')) +
-                   static_cast<char>(n % 16 + 'a'));
-  }
-  const std::vector<std::string_view> too_many(many.begin(), many.end());
-  EXPECT_RAISES(PairScan scan(too_many), 5);
-  const std::vector<std::string_view> most(many.begin(), many.end() - 1);
-  EXPECT_NO_THROW(PairScan scan(most));
 }
 
 // The longest line without its CR LF when every line ends so, else npos.
