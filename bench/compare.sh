@@ -7,7 +7,9 @@
 #   directory inside each DIR given (for example one on the work disk).
 #   --okikaeru PATH     the binary (default: build/utility/okikaeru in the repo)
 #   --make-sample PATH  the generator (default: build/bench/make_sample, else
-#                       compiled from bench/make_sample.cc into the work dir)
+#                       compiled from bench/make_sample.cc into the work dir);
+#                       the checks of the bigram lists need reference_pass
+#                       beside it
 #   --megabytes N       size of the sample (default 200)
 #   --runs N            timed runs per command (default 5)
 #   --rounds N          rounds of okikaeru against cp, one of each command
@@ -89,29 +91,62 @@ if [[ -z "$make_sample" ]]; then
   fi
 fi
 
-# Prints "Maximum resident set size" (kB) and wall time of one okikaeru run;
-# given a sed script, also whether the result equals sed's on the sample.
+# The plain reading of the rules, built beside the generator.
+reference_pass="$(dirname "$make_sample")/reference_pass"
+
+# Prints "Maximum resident set size" (kB) and wall time of one okikaeru run
+# on the cores given ("all", "1" or "2"); with a check, also whether the
+# result equals sed's on the sample (sed:SCRIPT) or the plain reading's of
+# the rules (reference, or reference:MEGABYTES for the lines that begin in
+# the first MEGABYTES of the sample, where a sed script of the pairs would
+# take hours).
 peak_memory() {
-  local pairs=$1 sample=$2 sed_script=${3:-}
+  local pairs=$1 sample=$2 check=${3:-} cores=${4:-all}
+  local on=()
+  case "$cores" in
+    1) on=(taskset -c 0) ;;
+    2) on=(taskset -c 0,1) ;;
+  esac
+  if ((${#on[@]})) && ! command -v taskset >/dev/null; then
+    return 0
+  fi
   cp "$sample" t.txt
   rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
-  /usr/bin/time -v "$okikaeru" "/F$pairs" t.txt </dev/null >/dev/null 2>time.txt || true
+  /usr/bin/time -v "${on[@]}" "$okikaeru" "/F$pairs" t.txt </dev/null >/dev/null 2>time.txt || true
   local rss wall size
   size=$(($(stat -c %s "$sample") >> 20))
   rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)
   wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
-  printf '  okikaeru /F%-15s on %-13s %5s MB: peak RSS %8s kB, wall %s\n' \
-    "$pairs" "$(basename "$sample")" "$size" "$rss" "$wall"
-  if [[ -n "$sed_script" ]]; then
-    LC_ALL=C sed -f "$sed_script" "$sample" > sed_result.txt
-    if cmp -s t.txt sed_result.txt; then
-      echo "    the result equals sed's byte for byte"
-    else
-      echo "    the result differs from sed's" \
-        "(sed also matches where an occurrence starts on a second byte)"
-    fi
-    rm -f sed_result.txt
-  fi
+  printf '  okikaeru /F%-21s on %-13s %5s MB, %3s cores: peak RSS %8s kB, wall %s\n' \
+    "$pairs" "$(basename "$sample")" "$size" "$cores" "$rss" "$wall"
+  case "$check" in
+    sed:*)
+      LC_ALL=C sed -f "${check#sed:}" "$sample" > expected.txt
+      if cmp -s t.txt expected.txt; then
+        echo "    the result equals sed's byte for byte"
+      else
+        echo "    the result differs from sed's" \
+          "(sed also matches where an occurrence starts on a second byte)"
+      fi
+      ;;
+    reference*)
+      local megabytes=${check#reference}
+      if [[ ! -x "$reference_pass" ]]; then
+        echo "    not checked: no $reference_pass"
+        return 0
+      fi
+      "$reference_pass" "$pairs" "$sample" expected.txt ${megabytes#:}
+      local lines=${megabytes#:}
+      lines=${lines:+the lines of the first $lines MB}
+      if cmp -s -n "$(stat -c %s expected.txt)" t.txt expected.txt; then
+        echo "    the result equals the plain reading's byte for byte" \
+          "(${lines:-all lines})"
+      else
+        echo "    THE RESULT DIFFERS FROM THE PLAIN READING'S"
+      fi
+      ;;
+  esac
+  rm -f expected.txt
 }
 
 # A fresh target, on the disk as a file that has been there for a while
@@ -132,55 +167,78 @@ wall_ms() {
 }
 
 # okikaeru with 1 and 20 pairs, the chain of 20 pairs, 20 pairs on the same
-# text with LF line ends, and 20 pairs on two cores; cp and cp with a flush
-# of its copy: one after the other in every round, so that a machine whose
-# speed drifts slows them alike. Prints the medians and the median of each
+# text with LF line ends, and 20 pairs, the chain and the 1,000 and 16,383
+# bigram pairs on one, two and all cores; cp and cp with a flush of its
+# copy: one after the other in every round, so that a machine whose speed
+# drifts slows them alike. Prints the medians and the median of each
 # round's ratio to cp and to cp with the flush; the LF-only run is also put
 # against the CR LF one. okikaeru flushes what it writes before it replaces
 # anything, cp does not.
 rounds_against_cp() {
-  local r two_cores=()
+  local r one_core=() two_cores=()
   if command -v taskset >/dev/null && (($(nproc) > 2)); then
+    one_core=(taskset -c 0)
     two_cores=(taskset -c 0,1)
   fi
+  # Name, target, pairs, cores: okikaeru's runs of a round.
+  local runs=(
+    "pairs1|sample.txt|pairs1.prs|all"
+    "pairs20|sample.txt|pairs20.prs|all"
+    "chain|sample.txt|pairschain.prs|all"
+    "pairs20 LF|sample_lf.txt|pairs20.prs|all"
+    "pairs20 2 cores|sample.txt|pairs20.prs|2"
+    "pairs20 1 core|sample.txt|pairs20.prs|1"
+    "chain 2 cores|sample.txt|pairschain.prs|2"
+    "chain 1 core|sample.txt|pairschain.prs|1"
+    "bigrams1000|sample.txt|pairsbigram1000.prs|all"
+    "bigrams1000 2 cores|sample.txt|pairsbigram1000.prs|2"
+    "bigrams1000 1 core|sample.txt|pairsbigram1000.prs|1"
+    "bigrams16383|sample.txt|pairsbigram16383.prs|all"
+    "bigrams16383 2 cores|sample.txt|pairsbigram16383.prs|2"
+    "bigrams16383 1 core|sample.txt|pairsbigram16383.prs|1"
+  )
+  local names=() run
+  for run in "${runs[@]}"; do
+    names+=("okikaeru ${run%%|*}")
+  done
   for ((r = 0; r < rounds; r++)); do
     rm -f out.txt
-    local c s a b h l t
+    local c s times=() name target pairs cores on
     c=$(wall_ms cp sample.txt out.txt)
     rm -f out.txt
     s=$(wall_ms sh -c 'cp sample.txt out.txt && sync out.txt')
-    prepare_target
-    a=$(wall_ms "$okikaeru" /Fpairs1.prs t.txt)
-    prepare_target
-    b=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
-    prepare_target
-    h=$(wall_ms "$okikaeru" /Fpairschain.prs t.txt)
-    prepare_target sample_lf.txt
-    l=$(wall_ms "$okikaeru" /Fpairs20.prs t.txt)
-    prepare_target
-    t=$(wall_ms "${two_cores[@]}" "$okikaeru" /Fpairs20.prs t.txt)
-    echo "$c $s $a $b $h $l $t"
+    for run in "${runs[@]}"; do
+      IFS='|' read -r name target pairs cores <<<"$run"
+      on=()
+      case "$cores" in
+        1) on=("${one_core[@]}") ;;
+        2) on=("${two_cores[@]}") ;;
+      esac
+      prepare_target "$target"
+      times+=("$(wall_ms "${on[@]}" "$okikaeru" "/F$pairs" t.txt)")
+    done
+    echo "$c $s ${times[*]}"
   done | LC_ALL=C perl -e '
     # Each round: cp, cp with its flush, then the okikaeru runs (ms).
-    my @names = ("", "", "okikaeru pairs1", "okikaeru pairs20",
-      "okikaeru chain", "okikaeru pairs20 LF", "okikaeru pairs20 2 cores");
+    my @names = ("", "", @ARGV);
     my @rounds = map { [split] } <STDIN>;
     sub median { my @v = sort { $a <=> $b } @_; my $n = @v;
       return $n % 2 ? $v[$n / 2] : ($v[$n / 2 - 1] + $v[$n / 2]) / 2; }
     sub column { my $i = shift; return map { $_->[$i] } @rounds; }
     sub ratios { my ($i, $to) = @_; return map { $_->[$i] / $_->[$to] } @rounds; }
-    printf "  %-26s %9s %8s %8s %8s %12s\n", "command", "median s", "x cp",
+    printf "  %-30s %9s %8s %8s %8s %12s\n", "command", "median s", "x cp",
       "best x", "worst x", "x cp+flush";
-    printf "  %-26s %9.3f %8.2f\n", "cp", median(column(0)) / 1000, 1;
-    printf "  %-26s %9.3f %8.2f\n", "cp, then sync out.txt",
+    printf "  %-30s %9.3f %8.2f\n", "cp", median(column(0)) / 1000, 1;
+    printf "  %-30s %9.3f %8.2f\n", "cp, then sync out.txt",
       median(column(1)) / 1000, median(ratios(1, 0));
-    for my $i (2 .. 6) {
+    for my $i (2 .. $#names) {
       my @r = sort { $a <=> $b } ratios($i, 0);
-      printf "  %-26s %9.3f %8.2f %8.2f %8.2f %12.2f\n", $names[$i],
+      printf "  %-30s %9.3f %8.2f %8.2f %8.2f %12.2f\n", $names[$i],
         median(column($i)) / 1000, median(@r), $r[0], $r[-1],
         median(ratios($i, 1));
     }
-    printf "  LF-only against CR LF, 20 pairs: %.2f x\n", median(ratios(5, 3));'
+    printf "  LF-only against CR LF, 20 pairs: %.2f x\n", median(ratios(5, 3));' \
+    "${names[@]}"
 }
 
 report() {
@@ -246,10 +304,15 @@ run_in() {
 
   if ((have_okikaeru)); then
     echo "  peak memory"
-    peak_memory pairs1.prs sample.txt pairs1.sed
-    peak_memory pairs20.prs sample.txt pairs20.sed
-    peak_memory pairschain.prs sample.txt pairschain.sed
+    peak_memory pairs1.prs sample.txt sed:pairs1.sed
+    peak_memory pairs20.prs sample.txt sed:pairs20.sed
     peak_memory pairs20.prs sample_lf.txt
+    local cores
+    for cores in all 2 1; do
+      peak_memory pairschain.prs sample.txt sed:pairschain.sed "$cores"
+      peak_memory pairsbigram1000.prs sample.txt reference "$cores"
+      peak_memory pairsbigram16383.prs sample.txt reference:16 "$cores"
+    done
     if ((big)); then
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt

@@ -7,6 +7,11 @@
 //   pairs1.prs    one pair; pairs20.prs twenty pairs (Shift JIS pair files);
 //                 pairschain.prs twenty pairs, each replacement the next
 //                 pair's search text, all of them frequent
+//   pairsbigram1000.prs, pairsbigram16383.prs
+//                 that many kanji bigrams, each put in brackets: the
+//                 bigrams of the sample's words first, then others drawn at
+//                 random; written without the two closing empty lines, so
+//                 that the second holds as many pairs as a file may
 //   pairsN.sed    the same pairs as a GNU sed script (fixed strings, BRE)
 //   pairsN.pl     the same pairs as a perl -p program (fixed strings)
 // The output depends only on MEGABYTES and SEED.
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -363,12 +369,17 @@ uint64_t WriteSample(const std::filesystem::path& path, uint64_t target_bytes,
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-void WritePairFile(const std::filesystem::path& path, const Pairs& pairs) {
+// The two closing empty lines are read as one more pair, which a file of
+// as many pairs as allowed has no room for.
+void WritePairFile(const std::filesystem::path& path, const Pairs& pairs,
+                   bool closing_lines = true) {
   Output out(path);
   for (const auto& [search, replacement] : pairs) {
     out.Write(search + "\r\n" + replacement + "\r\n");
   }
-  out.Write("\r\n\r\n");
+  if (closing_lines) {
+    out.Write("\r\n\r\n");
+  }
   out.Close();
 }
 
@@ -443,10 +454,62 @@ void WritePerlScript(const std::filesystem::path& path, const Pairs& pairs) {
 }
 
 void WritePairSet(const std::filesystem::path& dir, const std::string& name,
-                  const Pairs& pairs) {
-  WritePairFile(dir / (name + ".prs"), pairs);
+                  const Pairs& pairs, bool closing_lines = true) {
+  WritePairFile(dir / (name + ".prs"), pairs, closing_lines);
   WriteSedScript(dir / (name + ".sed"), pairs);
   WritePerlScript(dir / (name + ".pl"), pairs);
+}
+
+// The kanji of the first level, 889F to 9872, in Shift JIS.
+Words FirstLevelKanji() {
+  Words kanji;
+  for (unsigned lead = 0x88; lead <= 0x98; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      const unsigned code = lead << 8 | trail;
+      if (trail != 0x7F && code >= 0x889F && code <= 0x9872) {
+        kanji.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+      }
+    }
+  }
+  return kanji;
+}
+
+// `count` distinct bigrams of first-level kanji, each to itself in
+// brackets: those of `words` first, in order, then drawn at random.
+Pairs BigramPairs(const Words& words, std::size_t count, Random& random) {
+  const Words kanji = FirstLevelKanji();
+  auto is_kanji = [](const std::string& word, std::size_t at) {
+    const unsigned code = static_cast<unsigned char>(word[at]) << 8 |
+                          static_cast<unsigned char>(word[at + 1]);
+    return code >= 0x889F && code <= 0x9872;
+  };
+  std::vector<std::string> bigrams;
+  std::set<std::string> seen;
+  for (const std::string& word : words) {
+    for (std::size_t at = 0; at + 4 <= word.size(); at += 2) {
+      if (static_cast<unsigned char>(word[at]) < 0x81) {
+        break;  // not a double-byte word
+      }
+      const std::string bigram = word.substr(at, 4);
+      if (is_kanji(word, at) && is_kanji(word, at + 2) &&
+          seen.insert(bigram).second && bigrams.size() < count) {
+        bigrams.push_back(bigram);
+      }
+    }
+  }
+  while (bigrams.size() < count) {
+    const std::string bigram =
+        kanji[random.Below(static_cast<int>(kanji.size()))] +
+        kanji[random.Below(static_cast<int>(kanji.size()))];
+    if (seen.insert(bigram).second) {
+      bigrams.push_back(bigram);
+    }
+  }
+  Pairs pairs;
+  for (const std::string& bigram : bigrams) {
+    pairs.emplace_back(bigram, "[" + bigram + "]");
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -499,6 +562,15 @@ int main(int argc, char** argv) {
   WritePairSet(dir, "pairs1", pairs1);
   WritePairSet(dir, "pairs20", pairs20);
   WritePairSet(dir, "pairschain", pairs_chain);
+  // Drawn apart from the sample, which stays the same with or without them.
+  Words words = v.nouns;
+  words.insert(words.end(), v.modifiers.begin(), v.modifiers.end());
+  words.insert(words.end(), v.predicates.begin(), v.predicates.end());
+  Random pair_random(seed + 1);
+  for (std::size_t count : {1000, 16383}) {
+    WritePairSet(dir, "pairsbigram" + std::to_string(count),
+                 BigramPairs(words, count, pair_random), false);
+  }
   std::printf("%s: %llu bytes\n", (dir / "sample.txt").c_str(),
               static_cast<unsigned long long>(bytes));
   return 0;
