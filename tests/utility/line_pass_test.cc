@@ -547,6 +547,160 @@ TEST_P(RunLinePassRounds,
 INSTANTIATE_TEST_SUITE_P(Seeded, RunLinePassRounds,
                          ::testing::Range<std::size_t>(0, kAgreementRuns));
 
+// Lists of hundreds and thousands of pairs, which one reading applies in
+// stages of hundreds: search texts that share their first bytes (and so a
+// key with others), that overlap themselves and one another (a later one
+// beginning before an earlier one's occurrence, so that the pairs' order
+// decides), and now and then a replacement that makes or breaks a later
+// search text, or is empty, which ends a stage. The replacements are
+// otherwise of characters no search text holds.
+TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
+  // clang-format off
+  static const char* const kSearched[] = {
+      "a", "b", "c", "d", "A", "\\", "\x83\x41", "\x83\x5C", "\x95\x5C",
+      "\x82\xA0", "\x88\x9F", "\x88\xA0", "\x8A\x5C", "\xE0\x41"};
+  static const char* const kWritten[] = {"[", "]", "x", "\x8E\x9A", "\xB1"};
+  // clang-format on
+  std::mt19937 random(20261223);
+  auto pick = [&](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  auto word = [&](const auto& from, std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += from[pick(0, std::size(from) - 1)];
+    }
+    return text;
+  };
+  // Where each character of a text begins, and its end.
+  auto characters = [](const std::string& text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size();
+         at +=
+         shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1) {
+      starts.push_back(at);
+    }
+    starts.push_back(text.size());
+    return starts;
+  };
+  // Lists of any search texts, and of texts of two and three characters at
+  // least, whose keys are longer and many more.
+  struct Round {
+    std::size_t pairs, least;
+  };
+  for (const Round round :
+       {Round{300, 1}, Round{1500, 1}, Round{4000, 2}, Round{3000, 3}}) {
+    const std::size_t pairs = round.pairs;
+    std::vector<std::string> searches, replacements;
+    while (searches.size() < pairs) {
+      std::string search;
+      const std::string& other =
+          searches.empty() ? "a" : searches[pick(0, searches.size() - 1)];
+      const std::vector<std::size_t> starts = characters(other);
+      const std::size_t count = starts.size() - 1;  // of its characters
+      switch (pick(0, 5)) {
+      case 0:  // begins as another does, and goes on otherwise
+        search =
+            other.substr(0, starts[pick(1, std::min<std::size_t>(2, count))]) +
+            word(kSearched, pick(1, 3));
+        break;
+      case 1:  // overlaps itself
+        search = word(kSearched, pick(1, 2));
+        search += search.substr(0, characters(search)[1]);
+        break;
+      case 2:  // ends as another begins
+        search = word(kSearched, pick(1, 2)) +
+                 other.substr(0, starts[pick(1, count)]);
+        break;
+      case 3:  // begins as another ends
+        search = other.substr(starts[pick(0, count - 1)]) +
+                 word(kSearched, pick(1, 2));
+        break;
+      default:
+        search = word(kSearched, pick(1, 4));
+        break;
+      }
+      if (pick(0, 99) == 0) {
+        search = search.substr(1);  // may begin with a second byte
+      }
+      while (characters(search).size() <= round.least) {
+        search += word(kSearched, 1);
+      }
+      searches.push_back(search);
+    }
+    std::vector<std::size_t> feeding;  // planted often in the text
+    for (std::size_t k = 0; k < pairs; ++k) {
+      std::string replacement = word(kWritten, pick(1, 4));
+      // A pair soon after, in the same stage unless this one ends it.
+      const std::string& later = searches[std::min(k + pick(1, 30), pairs - 1)];
+      switch (pick(0, 299)) {
+      case 0:  // holds a later search text
+        replacement += later;
+        feeding.push_back(k);
+        break;
+      case 1:  // ends as a later search text begins
+        replacement += later.substr(0, characters(later)[1]);
+        feeding.push_back(k);
+        break;
+      case 2:  // begins as a later search text ends
+        replacement.insert(0, later.substr(*(characters(later).end() - 2)));
+        feeding.push_back(k);
+        break;
+      case 3:  // joins its neighbours
+        replacement.clear();
+        feeding.push_back(k);
+        break;
+      default:
+        break;
+      }
+      replacements.push_back(replacement);
+    }
+    std::string file;
+    for (std::size_t line = 0; line < 600; ++line) {
+      for (std::size_t piece = pick(0, 12); piece > 0; --piece) {
+        switch (pick(0, 6)) {
+        case 0:
+        case 1:
+          file += searches[pick(0, searches.size() - 1)];
+          break;
+        case 6:
+          if (!feeding.empty()) {
+            // Between the pieces of a later search text it may make.
+            const std::size_t k = feeding[pick(0, feeding.size() - 1)];
+            const std::string& later =
+                searches[std::min(k + pick(1, 30), pairs - 1)];
+            file += later.substr(0, *(characters(later).end() - 2)) +
+                    searches[k] + later;
+          }
+          break;
+        case 2:
+          file += "\x83";
+          break;
+        case 3:
+          file += word(kWritten, 1);
+          break;
+        default:
+          file += word(kSearched, pick(1, 4));
+          break;
+        }
+      }
+      file += line % 7 == 0 ? "\n" : "\r\n";
+    }
+    const std::optional<std::string> expected =
+        ReferenceOutcome(file, searches, replacements);
+    for (int threads : {0, 3}) {
+      for (bool vector_unit : {true, false}) {
+        const Outcome got =
+            PassOutcome(file, searches, replacements, threads, 0, vector_unit);
+        ASSERT_TRUE(got.output == expected)
+            << pairs << " pairs, " << threads << " threads"
+            << (vector_unit ? ": " : " without the vector unit: ")
+            << FirstDifference(got.output, expected);
+      }
+    }
+  }
+}
+
 // A line that becomes too long ends the pass with 5, and OKIKAERU.$$$
 // keeps every line before it, however its block was being rewritten.
 TEST(RunLinePass, KeepsTheLinesBeforeAFailure) {

@@ -158,21 +158,24 @@ TEST(PairScan, NamesTheFirstTextThatOccursAtAPlace) {
   }
   EXPECT_RAISES(PairScan scan({"", "b"}), 5);  // an empty text is refused
 
-  // Thousands of texts, more than the nibbles tell apart, with one start
-  // shared by many and texts that begin others.
+  // Thousands of texts, more starts than the nibbles tell apart, with one
+  // start shared by many and texts that begin others; texts that end a
+  // byte or two after an occurrence begins.
+  static const char kBytes[] = {'a', 'b', 'c',    'd',    'e',   'f',
+                                'g', 'x', '\x83', '\x41', '\x5C'};
   std::mt19937 random(20261222);
+  auto text_of = [&](std::size_t length) {
+    std::string text;
+    while (text.size() < length) {
+      text += kBytes[random() % sizeof kBytes];
+    }
+    return text;
+  };
   std::vector<std::string> owned;
   for (int n = 0; n < 3000; ++n) {
-    std::string search;
-    for (std::size_t length = 1 + random() % 6; search.size() < length;) {
-      search += "ab\x83\x41" "c"[random() % 5];
-    }
-    owned.push_back(search);
+    owned.push_back(text_of(1 + random() % 6));
   }
-  std::string text;
-  for (int n = 0; n < 1200; ++n) {
-    text += "ab\x83\x41" "cd"[random() % 6];
-  }
+  const std::string text = text_of(400);
   for (std::size_t shortest : {1, 2, 3, 4}) {
     std::vector<std::string_view> searches;
     for (const std::string& search : owned) {
@@ -180,11 +183,16 @@ TEST(PairScan, NamesTheFirstTextThatOccursAtAPlace) {
         searches.push_back(search);
       }
     }
-    SCOPED_TRACE(shortest);
-    const PairScan scan(searches);
-    EXPECT_EQ(FindAll(scan, text), PlainFind(text, searches));
-    EXPECT_EQ(FindEvery(scan, text.substr(0, 300)),
-              PlainFindEvery(text.substr(0, 300), searches));
+    for (bool vector_unit : {true, false}) {
+      SCOPED_TRACE(testing::Message() << shortest << " " << vector_unit);
+      const PairScan scan(searches, vector_unit);
+      for (std::size_t end = 397; end <= text.size(); ++end) {
+        const std::string_view part = std::string_view(text).substr(0, end);
+        EXPECT_EQ(FindAll(scan, part), PlainFind(part, searches));
+      }
+      EXPECT_EQ(FindEvery(scan, text.substr(0, 300)),
+                PlainFindEvery(text.substr(0, 300), searches));
+    }
   }
 }
 
