@@ -21,10 +21,17 @@ constexpr std::size_t kSparePlaces = 8;  // at least six
 // through; beyond it the key filter's bits do better.
 constexpr std::size_t kMostStartsByNibbles = 64;
 
-// Slots a table tries for each key, at most, before it gives up finding
+// A table tries up to sixteen slots for each key before it gives up finding
 // one slot per key and probes instead.
 constexpr unsigned kSpareTableBits = 4;
 constexpr std::size_t kMostKeysWithoutProbing = 256;
+// Where it probes, three slots of four are free, so that a look mostly
+// ends at the first, a key there or none.
+constexpr unsigned kSpareProbedBits = 2;
+// The key filter has some sixty-four bits for every key, so that a place
+// of none passes about once in sixty; up to 128 KiB of them, which the
+// second-level cache holds.
+constexpr unsigned kSpareFilterBits = 6;
 
 constexpr std::uint32_t kMultipliers[] = {
     0x9E3779B1, 0x85EBCA77, 0xC2B2AE3D, 0x27D4EB2F, 0x165667B1, 0xD3A2646D,
@@ -112,11 +119,11 @@ void PairScan::MakeNibbleFilter(const std::vector<std::string_view>& searches) {
 
 void PairScan::MakeKeyFilter(const std::vector<std::string_view>& searches) {
   // A key of one or two bytes has a bit of its own; longer ones share
-  // bits, sixteen or so for every key, so that a stranger seldom passes.
+  // bits.
   const unsigned bits =
       key_length_ <= 2
           ? static_cast<unsigned>(8 * key_length_)
-          : std::clamp(BitsFor(searches.size()) + kSpareTableBits, 12u, 20u);
+          : std::clamp(BitsFor(searches.size()) + kSpareFilterBits, 12u, 20u);
   key_bits_shift_ = 32 - bits;
   key_bits_multiplier_ =
       key_length_ <= 2 ? std::uint32_t{1} << key_bits_shift_ : kMultipliers[0];
@@ -196,8 +203,7 @@ void PairScan::MakeTable(const std::vector<std::string_view>& searches) {
       }
     }
   }
-  // Half the slots free at least, so that a probe ends soon.
-  fill(least + 1, kMultipliers[0], true);
+  fill(least + kSpareProbedBits, kMultipliers[0], true);
 }
 
 const PairScan::Slot& PairScan::FindSlot(std::uint32_t key) const {
