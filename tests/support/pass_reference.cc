@@ -46,6 +46,11 @@ ReferenceResult ReferencePassResult(
       return result;
     }
     for (std::size_t k = 0; k < searches.size(); ++k) {
+      // Nothing to replace where the bytes are nowhere: so a list of
+      // thousands of pairs costs a search each.
+      if (text.find(searches[k]) == std::string::npos) {
+        continue;
+      }
       text = ReferenceReplaceAll(text, searches[k], replacements[k]);
       if (text.size() > limit) {
         result.failed = true;

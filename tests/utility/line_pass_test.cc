@@ -689,6 +689,12 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
     const std::optional<std::string> expected =
         ReferenceOutcome(file, searches, replacements);
     for (int threads : {0, 3}) {
+#if defined(__SANITIZE_THREAD__)
+      // Nothing for the thread checker to watch on the reading thread.
+      if (threads == 0) {
+        continue;
+      }
+#endif
       for (bool vector_unit : {true, false}) {
         const Outcome got =
             PassOutcome(file, searches, replacements, threads, 0, vector_unit);
