@@ -14,6 +14,7 @@ packages=(
   xfonts-shinonome unifont pcf2bdf       # the BIOS font read and its tests
   strace                                 # the crash tests
   clang libclang-rt-14-dev               # the fuzz targets (libFuzzer)
+  locales                                # the messages under a Japanese locale
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)
@@ -31,4 +32,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# The tests of the messages in Japanese run under ja_JP.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  else
+    echo "no ja_JP.UTF-8 locale (make it as root:" \
+      "localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)" >&2
+  fi
 fi

@@ -32,25 +32,27 @@ std::string Shown(const std::string& search, const std::string& replacement) {
 TEST_F(Okikaeru, CommandLines) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     std::string changed;   // the file that must end up changed, or ""
     std::string contents;  // what it must hold
   };
   const Case cases[] = {
-      {{}, "", ""},
-      {{"/B"}, "", ""},
-      {{"/Fpairs", "a.txt", "b.txt"}, "b.txt", "X\r\n"},
-      {{"/B", "a.txt", "/Fpairs"}, "a.txt", "restored\r\n"},
-      {{"/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
-      {{"/F", "a.txt"}, "a.txt", "P\r\n"},
-      {{"/F", "pairs", "a.txt"}, "a.txt", "P\r\n"},
-      {{"-fpairs", "a.txt"}, "a.txt", "X\r\n"},
-      {{"-b", "a.txt"}, "a.txt", "restored\r\n"},
-      {{"/b", "a.txt"}, "a.txt", "restored\r\n"},
-      {{"/Fpairs", "y", "b.txt", "a.txt"}, "b.txt", "X\r\n"},
-      {{"/Fnope", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      // No file named, or more than one: refused before anything is done.
+      {{}, 2, "", ""},
+      {{"/B"}, 2, "", ""},
+      {{"/Fpairs", "a.txt", "b.txt"}, 2, "", ""},
+      {{"/B", "a.txt", "/Fpairs"}, 0, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
+      {{"/F", "a.txt"}, 0, "a.txt", "P\r\n"},
+      {{"/F", "pairs", "a.txt"}, 2, "", ""},
+      {{"-fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
+      {{"-b", "a.txt"}, 0, "a.txt", "restored\r\n"},
+      {{"/b", "a.txt"}, 0, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "y", "b.txt", "a.txt"}, 2, "", ""},
+      {{"/Fnope", "/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
       // The hyphen is a switch character: target MY, pair file ILE.TXT.
-      {{"my-file.txt"}, "my", "X\r\n"},
-      {{"/S", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      {{"my-file.txt"}, 0, "my", "X\r\n"},
+      {{"/S", "/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -62,14 +64,17 @@ TEST_F(Okikaeru, CommandLines) {
     Put("ile.txt", PairFile({"a", "X"}));
     Put("OKIKAERU.PRS", PairFile({"a", "P"}));
     Put("OKIKAERU.ORG", "restored\r\n");
-    auto result = Run(c.args);
-    EXPECT_EQ(result.status, 0) << result.output;
+    auto result = RunApart(c.args);
+    EXPECT_EQ(result.status, c.status) << result.output << result.error;
     for (const char* name : {"a.txt", "b.txt", "my"}) {
       EXPECT_EQ(Get(name), name == c.changed ? c.contents : "a\r\n") << name;
     }
     if (c.changed.empty()) {
       EXPECT_EQ(result.output, "");
+      EXPECT_EQ(Get("OKIKAERU.ORG"), "restored\r\n");
     }
+    // Only a refusal has something to say on standard error.
+    EXPECT_EQ(result.error.empty(), c.status == 0) << result.error;
   }
 }
 
@@ -146,19 +151,16 @@ TEST_F(Okikaeru, ErrorReports) {
   }
 }
 
-TEST_F(Okikaeru, AcknowledgementIsReadAsANumber) {
+// In a terminal the report waits for its answer (okikaeru_tmux_test.cc);
+// a script's input holds lines meant for later commands and is left alone.
+TEST_F(Okikaeru, AScriptsInputIsNeverReadForTheAcknowledgement) {
   Put("t.txt", "x");
-  // A line after the one taken: an answer refused in error would read it
-  // and show the prompt once more.
-  auto result = Run({"/Fnope", "t.txt"}, "abc\n1e99\n 12 \nabc\n");
+  auto result = RunApart({"/Fnope", "t.txt"}, "abc\n1e99\n 12 \nabc\n");
   EXPECT_EQ(result.status, 53);
-  EXPECT_TRUE(
-      result.output.ends_with(ReportOf(53, "T.TXT") +
-                              "再入力してください\n"
-                              "ｴﾗｰ ﾃﾞｽ｡OK? \n"
-                              "計算結果がオーバーフローしました(ERR=6)\n"
-                              "再入力してください\nｴﾗｰ ﾃﾞｽ｡OK? \n"))
+  EXPECT_TRUE(result.output.ends_with("に依って変更します。”\n" +
+                                      ReportOf(53, "T.TXT")))
       << result.output;
+  EXPECT_EQ(result.error, "okikaeru: NOPE: file not found (ERR=53)\n");
 }
 
 TEST_F(Okikaeru, ConsoleEntryWithCancelsSavesThePairs) {
@@ -217,18 +219,6 @@ TEST_F(Okikaeru, EndOfInputDropsThePairItCutsShort) {
     EXPECT_EQ(result.output.find("<b>") != std::string::npos, c.shown)
         << result.output;
   }
-}
-
-TEST_F(Okikaeru, LinesWrittenBeforeAFailureAreInTheFileWhileTheReportWaits) {
-  Put("t.txt", "first a\r\n" + std::string(32766, 'x') + "a\r\nlast a\r\n");
-  Put("p.prs", PairFile({"a", "bb"}));
-  test_support::RunningProgram run({OKIKAERU_PATH, "/Fp.prs", "t.txt"},
-                                   dir_->path());
-  ASSERT_TRUE(run.WaitForOutput("ｴﾗｰ ﾃﾞｽ｡OK? "));
-  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
-  run.Kill();
-  EXPECT_EQ(run.Finish().status, 128 + 9);
-  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
 }
 
 TEST_F(Okikaeru, RefusedCommaIsAskedAgain) {
