@@ -39,7 +39,7 @@ void LinePass(const shiftjis::Text& target, const PairLists& pairs,
       options.block_bytes == 0
           ? kMostBlock
           : std::clamp(options.block_bytes, kLeastBlock, kMostBlock);
-  dos::OpenInput(kInputFile, target);
+  dos::OpenInput(kInputFile, target, dos::TextEnd::kTrailingCtrlZ);
   dos::OpenOutput(kOutputFile, kTemporaryFileName);
   const std::size_t stretch = std::min(most_block, kStretch);
   const std::string_view ahead = dos::PeekInput(kInputFile, stretch + 1);

@@ -308,6 +308,73 @@ TEST_F(Okikaeru, NeverWritesThroughALinkAtThePairFile) {
   EXPECT_EQ(Get("OKIKAERU.PRS"), "a\r\nb\r\n\r\n\r\n");
 }
 
+// Every occurrence of `search` in `text` replaced, from the start.
+std::string Replaced(std::string text, const std::string& search,
+                     const std::string& replacement) {
+  for (std::size_t at = 0; (at = text.find(search, at)) != std::string::npos;
+       at += replacement.size()) {
+    text.replace(at, search.size(), replacement);
+  }
+  return text;
+}
+
+std::string Repeated(const std::string& text, std::size_t count) {
+  std::string repeated;
+  repeated.reserve(text.size() * count);
+  while (count-- > 0) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+TEST_F(Okikaeru, CtrlZEndsTheTargetOnlyWhereNoTextFollowsIt) {
+  const std::string cat = Sjis("猫");
+  const std::string dog = Sjis("犬");
+  // Several megabytes, so that the pass reads stretches on several threads;
+  // a Ctrl-Z inside a line now and then.
+  std::string large;
+  for (int n = 0; large.size() < (std::size_t{6} << 20); ++n) {
+    large += cat + " line " + std::to_string(n) +
+             (n % 5000 == 17 ? "\x1A" : "") + cat + "\r\n";
+  }
+  struct Case {
+    std::string name;
+    std::string target;
+    std::string target_after;
+  };
+  const Case cases[] = {
+      {"text after a Ctrl-Z is kept and rewritten",
+       cat + " a\r\n\x1A" + cat + " after\r\n",
+       dog + " a\r\n\x1A" + dog + " after\r\n"},
+      {"a Ctrl-Z at the very end ends the text", cat + "\x1A", dog + "\r\n"},
+      {"Ctrl-Z bytes after the last line end the text", cat + "\r\n\x1A\x1A",
+       dog + "\r\n"},
+      {"line ends and Ctrl-Z after the text end it", cat + "\r\n\x1A\r\n\x1A\n",
+       dog + "\r\n"},
+      {"several megabytes with Ctrl-Z in their lines", large + "\x1A\r\n",
+       Replaced(large, cat, dog)},
+      {"several megabytes of line ends after a Ctrl-Z, then text",
+       cat + "\x1A" + std::string(std::size_t{3} << 20, '\n') + cat,
+       dog + "\x1A\r\n" + Repeated("\r\n", (std::size_t{3} << 20) - 1) + dog +
+           "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("t.txt", c.target);
+    // The pair file still ends at its first Ctrl-Z: what follows it, which
+    // would replace every Ctrl-Z of the target, is no pair.
+    Put("p.prs", cat + "\r\n" + dog + "\r\n\x1A\r\nZ\r\n");
+    auto result = Run({"/Fp.prs", "t.txt"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::string after = Get("t.txt");
+    EXPECT_EQ(after.size(), c.target_after.size());
+    EXPECT_TRUE(after == c.target_after)
+        << (after.size() < 100 ? testing::PrintToString(after) : "");
+    EXPECT_TRUE(Get("OKIKAERU.ORG") == c.target);
+  }
+}
+
 class FullDisk : public OkikaeruOnSmallDisk {
  protected:
   void SetUp() override { MountDisk("16k"); }

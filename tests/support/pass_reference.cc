@@ -30,7 +30,11 @@ ReferenceResult ReferencePassResult(
     const std::string& file, const std::vector<std::string>& searches,
     const std::vector<std::string>& replacements) {
   const std::size_t limit = shiftjis::kMaxTextLength;
-  std::string input = file.substr(0, file.find('\x1A'));
+  // The text ends at a Ctrl-Z that nothing but Ctrl-Z bytes and line ends
+  // follow; any other Ctrl-Z is a byte of its line.
+  const std::size_t last_text = file.find_last_not_of("\x1A\r\n");
+  const std::size_t tail = last_text == std::string::npos ? 0 : last_text + 1;
+  std::string input = file.substr(0, file.find('\x1A', tail));
   ReferenceResult result;
   std::size_t at = 0;
   while (at < input.size()) {
