@@ -29,6 +29,8 @@ struct LinePassOptions {
 
 // Streams the file `target` through pairs 0 to `last_pair` of `pairs` into
 // "OKIKAERU.$$$", one line at a time; every line written ends in CR LF.
+// The target's text ends at a Ctrl-Z only where nothing but Ctrl-Z bytes,
+// CRs and LFs follow it; any other Ctrl-Z is a byte of its line.
 // Raises 53/76 when the target is missing (before the temporary file is
 // made), 5 for a line or a result over 32,767 bytes, 61 when the disk fills.
 // When no pair's text holds a CR or an LF, stretches of the target are
