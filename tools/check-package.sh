@@ -22,6 +22,12 @@ fail() {
   exit 1
 }
 
+# grep -q for the end of a pipeline: it reads all its input, so that the
+# command before it is not cut off and, under pipefail, the test lost.
+has() {
+  grep "$@" >/dev/null
+}
+
 # Expects the consumer's output for a known command line.
 check_consumer() {
   local consumer=$1
@@ -97,9 +103,9 @@ grep -v 'running with root privileges' "$debian/lintian.txt" |
   sed 's/^/check-package: lintian: /' || true
 
 # What each package holds.
-dpkg-deb -c "$program_deb" | grep -Eq '\.(h|a|cmake)$' &&
+dpkg-deb -c "$program_deb" | has -E '\.(h|a|cmake)$' &&
   fail "okikaeru holds files of the libraries"
-dpkg-deb -c "$dev_deb" | grep -q '/usr/bin/' && fail "libokikaeru-dev holds programs"
+dpkg-deb -c "$dev_deb" | has '/usr/bin/' && fail "libokikaeru-dev holds programs"
 
 # The throw-away root, both packages unpacked into it.
 root=$work/root
@@ -126,23 +132,23 @@ head -1 "$root/usr/share/doc/okikaeru/copyright" |
 grep -q '^License: Expat' "$root/usr/share/doc/okikaeru/copyright" ||
   fail "no licence in the copyright file"
 # A config that looks for zlib needs the package that has it.
-if grep -B1 'find_dependency(ZLIB)' "$config" | grep -Eq '^if\("(TRUE|ON|YES|Y|1)"\)'; then
-  dpkg-deb -f "$dev_deb" Depends | grep -Eq '(^|, )zlib1g-dev( |,|$)' ||
+if grep -B1 'find_dependency(ZLIB)' "$config" | has -E '^if\("(TRUE|ON|YES|Y|1)"\)'; then
+  dpkg-deb -f "$dev_deb" Depends | has -E '(^|, )zlib1g-dev( |,|$)' ||
     fail "libokikaeru-dev's config asks for zlib, its Depends do not"
 fi
 
 # Debian's flags: bound at load, read-only relocations, fortified calls,
 # position independent; stripped, the debug symbols in the -dbgsym package.
 program=$root/usr/bin/okikaeru
-readelf -dW "$program" | grep -q 'BIND_NOW' || fail "okikaeru is not bound now"
-readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "okikaeru has no RELRO"
-readelf --dyn-syms -W "$program" | grep -q '__[a-z_]*_chk' ||
+readelf -dW "$program" | has 'BIND_NOW' || fail "okikaeru is not bound now"
+readelf -lW "$program" | has 'GNU_RELRO' || fail "okikaeru has no RELRO"
+readelf --dyn-syms -W "$program" | has '__[a-z_]*_chk' ||
   fail "okikaeru calls no fortified function"
-readelf -hW "$program" | grep -q 'Type: *DYN' || fail "okikaeru is not position independent"
-readelf -SW "$program" | grep -Eq '\.(symtab|debug_info) ' && fail "okikaeru is not stripped"
+readelf -hW "$program" | has 'Type: *DYN' || fail "okikaeru is not position independent"
+readelf -SW "$program" | has -E '\.(symtab|debug_info) ' && fail "okikaeru is not stripped"
 build_id=$(readelf -nW "$program" | sed -n 's/^ *Build ID: *//p')
 dpkg-deb -c "$debian/okikaeru-dbgsym_${version}_$arch.deb" |
-  grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
+  has "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
   fail "okikaeru-dbgsym has no debug file for build id $build_id"
 
 # The program from the root: its version and a rewrite of the sample.
@@ -160,9 +166,9 @@ cmp -s examples/sample.txt "$work/run/OKIKAERU.ORG" || fail "the backup is not t
 
 # The manual pages, compressed, as man shows them.
 man -P cat -l "$root/usr/share/man/man1/okikaeru.1.gz" 2>/dev/null |
-  grep -q 'okikaeru - rewrite a Shift JIS' || fail "the manual page does not show"
+  has 'okikaeru - rewrite a Shift JIS' || fail "the manual page does not show"
 LC_ALL=C.UTF-8 man -P cat -l "$root/usr/share/man/ja/man1/okikaeru.1.gz" 2>/dev/null |
-  grep -q 'Shift JIS のテキストファイル' || fail "the Japanese manual page does not show"
+  has 'Shift JIS のテキストファイル' || fail "the Japanese manual page does not show"
 
 # The completion, once the source has one.
 completion=usr/share/bash-completion/completions/okikaeru
