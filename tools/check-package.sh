@@ -146,7 +146,8 @@ readelf --dyn-syms -W "$program" | has '__[a-z_]*_chk' ||
   fail "okikaeru calls no fortified function"
 readelf -hW "$program" | has 'Type: *DYN' || fail "okikaeru is not position independent"
 readelf -SW "$program" | has -E '\.(symtab|debug_info) ' && fail "okikaeru is not stripped"
-build_id=$(readelf -nW "$program" | sed -n 's/^ *Build ID: *//p')
+build_id=$(readelf -nW "$program" | sed -n 's/.*Build ID: *//p')
+[ -n "$build_id" ] || fail "okikaeru has no build id"
 dpkg-deb -c "$debian/okikaeru-dbgsym_${version}_$arch.deb" |
   has "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
   fail "okikaeru-dbgsym has no debug file for build id $build_id"
