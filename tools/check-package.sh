@@ -59,7 +59,6 @@ cmake --build "$work/consumer-prefix" >/dev/null
 check_consumer "$work/consumer-prefix/consumer"
 echo "check-package: install into a prefix and build against it: ok"
 
-
 # The Debian packages. debian/changelog carries the project's version.
 changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [ "$changelog_version" = "$version" ] ||
