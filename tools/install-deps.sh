@@ -7,9 +7,11 @@ set -euo pipefail
 packages=(
   g++ cmake make                         # the program and its libraries
   libgtest-dev libgmock-dev tmux         # the tests
+  mount                                  # the tests that mount a tmpfs
   pkg-config libicu-dev                  # the width tables' oracle test
   libbenchmark-dev                       # the benchmarks
   dpkg-dev man-db                        # Debian's build flags, the package check
+  debhelper lintian fakeroot git         # the Debian packages, built from git
   libpng-dev zlib1g-dev                  # the hard copy viewer, the fonts' reader
   xfonts-shinonome unifont pcf2bdf       # the BIOS font read and its tests
   strace                                 # the crash tests
@@ -17,7 +19,7 @@ packages=(
   locales                                # the messages under a Japanese locale
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine time)
+  packages+=(hyperfine time perl)       # perl for JSON::PP (perl-base lacks it)
 fi
 missing=()
 for p in "${packages[@]}"; do
