@@ -11,6 +11,7 @@
 #include "utility/error_report.h"
 #include "utility/line_pass.h"
 #include "utility/pairs.h"
+#include "utility/preview.h"
 #include "utility/run_values.h"
 
 namespace utility {
@@ -40,7 +41,6 @@ void RefuseWorkFileTarget(bool pairs_typed) {
 }
 
 void RunPhases(const Options& options) {
-  static_cast<void>(options);
   dos::SetWorkFileNames({kTemporaryFileName, kBackupFileName, kPairFileName,
                          dos::kCopyMarkFileName});
   int pair_file_word = 0;
@@ -77,11 +77,18 @@ void RunPhases(const Options& options) {
     PairFileName = word.size() > 2 ? word.substr(2) : Text(kPairFileName);
     LoadPairs();
   } else {
-    EnterPairs();
+    EnterPairs(!options.dry_run);
   }
   StampTarget();
-  RunLinePass();
+  const std::vector<std::uint64_t> counts = RunLinePass();
+  if (options.dry_run) {
+    ShowPreview(counts);
+  }
   CommitResult();
+  if (options.verbose) {
+    ShowPairCounts(counts);
+  }
+  EndRun();
 }
 
 }  // namespace
