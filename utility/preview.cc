@@ -341,7 +341,9 @@ void ShowPreview(const std::vector<std::uint64_t>& counts) {
     }
   }
   const bool changed = DiffWriter(plan.get()).Write();
-  ShowPairCounts(counts);
+  if (changed) {
+    ShowPairCounts(counts);
+  }
   const bool shown = std::fflush(stdout) == 0 && !std::ferror(stdout);
   EndRunWithStatus(!shown ? 2 : changed ? 1 : 0);
 }

@@ -13,7 +13,7 @@ namespace utility {
 
 // Writes the unified diff of TargetName against "OKIKAERU.$$$" (as diff -u
 // does, three lines of context; a byte the codeset has no form for as "?")
-// and then ShowPairCounts. "OKIKAERU.$$$" is deleted as soon as it is open,
+// and then ShowPairCounts; nothing at all when nothing would change. "OKIKAERU.$$$" is deleted as soon as it is open,
 // so that nothing is left of the run however it ends. Both files are read
 // in step, a line at a time, so memory stays flat: line n of the target
 // stands against what the pass made of it, one line unless a pair text
