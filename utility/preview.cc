@@ -248,7 +248,8 @@ class DiffWriter {
  private:
   void WriteHunk(const Place& from, const Place& to) {
     if (!any_) {
-      const std::string name = host::ToHost(TargetName, "?");
+      // As the file system knows it, so that patch finds the file.
+      const std::string name = dos::HostPath(TargetName);
       Out("--- " + name + "\n+++ " + name + " (" +
           host::ToHost(JapaneseLocale() ? kRewrittenJapanese : "rewritten",
                        "?") +
