@@ -68,6 +68,18 @@ class LineReader {
 
   std::uint64_t at() const { return base_ + begin_; }
 
+  // Reads on from `offset`: from what is read already where it holds it,
+  // since the places a diff goes back to are mostly right behind.
+  void MoveTo(std::uint64_t offset) {
+    if (offset >= base_ && offset <= base_ + end_) {
+      begin_ = static_cast<std::size_t>(offset - base_);
+      return;
+    }
+    base_ = offset;
+    begin_ = end_ = 0;
+    ended_ = false;
+  }
+
  private:
   static constexpr std::size_t kRead = 256 * 1024;
 
@@ -130,6 +142,12 @@ class Walker {
         plan_(plan) {}
 
   const Place& place() const { return place_; }
+
+  void MoveTo(const Place& place) {
+    place_ = place;
+    old_.MoveTo(place.old_at);
+    new_.MoveTo(place.new_at);
+  }
 
   // False after the end of both.
   bool Next(Step& step) {
@@ -202,7 +220,11 @@ std::string Range(std::uint64_t first, std::uint64_t count) {
 
 class DiffWriter {
  public:
-  explicit DiffWriter(const PairPlan* plan) : plan_(plan) {}
+  explicit DiffWriter(const PairPlan* plan)
+      : plan_(plan),
+        walker_(Place{}, plan),
+        old_lines_(kTargetFile, 0),
+        new_lines_(kResultFile, 0) {}
 
   // Finds each hunk, then writes it from a walk of its own, so that no
   // hunk is ever held, however long. True when any was written.
@@ -260,7 +282,8 @@ class DiffWriter {
         Range(from.new_line, to.new_line - from.new_line) + " @@\n");
     // A run of changed lines is written as diff writes it, the old lines
     // and then the new, each read again from where the run begins.
-    Walker walker(from, plan_);
+    Walker& walker = walker_;
+    walker.MoveTo(from);
     Place run;
     bool in_run = false;
     Step step;
@@ -287,18 +310,22 @@ class DiffWriter {
     }
   }
 
-  static void WriteRun(const Place& from, const Place& to) {
-    LineReader old_lines(kTargetFile, from.old_at);
+  void WriteRun(const Place& from, const Place& to) {
+    old_lines_.MoveTo(from.old_at);
     for (std::uint64_t n = from.old_line; n < to.old_line; ++n) {
-      PutLines('-', old_lines.Take(1));
+      PutLines('-', old_lines_.Take(1));
     }
-    LineReader new_lines(kResultFile, from.new_at);
+    new_lines_.MoveTo(from.new_at);
     for (std::uint64_t n = from.new_line; n < to.new_line; ++n) {
-      PutLines('+', new_lines.Take(1));
+      PutLines('+', new_lines_.Take(1));
     }
   }
 
   const PairPlan* plan_;
+  // The hunk's walk and the runs' readings, each behind the one before.
+  Walker walker_;
+  LineReader old_lines_;
+  LineReader new_lines_;
   bool any_ = false;
 };
 
