@@ -338,6 +338,11 @@ Text Shown(const Text& text) {
   return shown + "\"";
 }
 
+[[noreturn]] void EndPreview(bool changed) {
+  const bool shown = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  EndRunWithStatus(!shown ? 2 : changed ? 1 : 0);
+}
+
 }  // namespace
 
 void ShowPairCounts(const std::vector<std::uint64_t>& counts) {
@@ -354,12 +359,21 @@ void ShowPairCounts(const std::vector<std::uint64_t>& counts) {
   }
 }
 
-void ShowPreview(const std::vector<std::uint64_t>& counts) {
+namespace {
+
+// The diff of the target against `result`, then the counts where given;
+// ends the run.
+[[noreturn]] void Preview(const char* result,
+                          const std::vector<std::uint64_t>* counts) {
   pc98::Console().Flush();
   dos::OpenInput(kTargetFile, TargetName);
-  dos::OpenInput(kResultFile, kTemporaryFileName);
+  dos::OpenInput(kResultFile, result);
+  if (counts == nullptr) {
+    const bool changed = DiffWriter(nullptr).Write();
+    EndPreview(changed);
+  }
   // Read through the open file from here on.
-  dos::DeleteFile(kTemporaryFileName);
+  dos::DeleteFile(result);
   std::unique_ptr<PairPlan> plan;
   for (int k = 0; k <= LastPair; ++k) {
     if (HoldsLineEnd(PairTable.SearchTexts[k]) ||
@@ -370,10 +384,19 @@ void ShowPreview(const std::vector<std::uint64_t>& counts) {
   }
   const bool changed = DiffWriter(plan.get()).Write();
   if (changed) {
-    ShowPairCounts(counts);
+    ShowPairCounts(*counts);
   }
-  const bool shown = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  EndRunWithStatus(!shown ? 2 : changed ? 1 : 0);
+  EndPreview(changed);
+}
+
+}  // namespace
+
+void ShowPreview(const std::vector<std::uint64_t>& counts) {
+  Preview(kTemporaryFileName, &counts);
+}
+
+void ShowRestorePreview() {
+  Preview(kBackupFileName, nullptr);
 }
 
 }  // namespace utility

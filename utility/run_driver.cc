@@ -70,6 +70,9 @@ void RunPhases(const Options& options) {
   dos::HoldFile(TargetName);
   dos::SettleInterruptedCopies(TargetName, restore_word != 0);
   if (restore_word != 0) {
+    if (options.dry_run) {
+      ShowRestorePreview();
+    }
     RestoreBackup();
   }
   if (pair_file_word != 0) {

@@ -357,3 +357,24 @@ TEST_F(Dry, DiffIsInTheLocalesCodeset) {
 
 }  // namespace
 }  // namespace okikaeru_test
+
+namespace okikaeru_test {
+namespace {
+
+// A restore previewed writes nothing either: the diff of the target
+// against the backup it would be given.
+TEST_F(Dry, RestoreIsShownAndNotMade) {
+  Put("T.TXT", "new\r\nsame\r\n");
+  Put("OKIKAERU.ORG", "old\r\nsame\r\n");
+  const std::string before = Listing(dir_->path());
+  const Outcome dry =
+      RunIn(dir_->path(), aside_, "C.UTF-8", "--dry-run /B T.TXT");
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_EQ(Listing(dir_->path()), before);
+  EXPECT_EQ(dry.out,
+            "--- T.TXT\n+++ T.TXT (rewritten)\n@@ -1,2 +1,2 @@\n-new\r\n"
+            "+old\r\n same\r\n");
+}
+
+}  // namespace
+}  // namespace okikaeru_test
