@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make                         # the program and its libraries
-  libgtest-dev libgmock-dev tmux         # the tests
+  libgtest-dev libgmock-dev tmux patch   # the tests
   pkg-config libicu-dev                  # the width tables' oracle test
   libbenchmark-dev                       # the benchmarks
   dpkg-dev man-db                        # Debian's build flags, the package check

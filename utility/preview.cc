@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/file_services.h"
 #include "host/encoding.h"
@@ -33,8 +34,38 @@ constexpr char kReplacedWordJapanese[] = "\x8C\x8F";
 // 置換後
 constexpr char kRewrittenJapanese[] = "\x92u\x8A\xB7\x8C\xE3";
 
+// Standard output, gathered here and written in large pieces.
+class Sink {
+ public:
+  // Room for `size` bytes, where the next are written.
+  char* Room(std::size_t size) {
+    if (used_ + size > buffer_.size()) {
+      Flush();
+      if (size > buffer_.size()) {
+        buffer_.resize(size);
+      }
+    }
+    return buffer_.data() + used_;
+  }
+  void Advance(std::size_t size) { used_ += size; }
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+ private:
+  std::string buffer_ = std::string(1024 * 1024, '\0');
+  std::size_t used_ = 0;
+};
+
+Sink& Output() {
+  static Sink sink;
+  return sink;
+}
+
 void Out(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::memcpy(Output().Room(bytes.size()), bytes.data(), bytes.size());
+  Output().Advance(bytes.size());
 }
 
 // The lines of an input file from an offset on, read a stretch at a time.
@@ -187,10 +218,83 @@ class Walker {
   Text text_, spare_;
 };
 
+// Shift JIS in the host's codeset as ToHost gives it with "?" for what has
+// no form there, a character at a time from a table made of ToHost's own
+// results: a diff may be several times the target, and converting it a
+// line at a time would cost many times the pass.
+class HostText {
+ public:
+  HostText() : as_is_(host::HostIsShiftJis()) {
+    std::fill(std::begin(lead_index_), std::end(lead_index_), -1);
+    if (as_is_) {
+      return;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+      const char one = static_cast<char>(byte);
+      single_[byte] = Form(host::ToHost(std::string_view(&one, 1), "?"));
+      if (shiftjis::IsLeadByte(static_cast<unsigned char>(byte))) {
+        lead_index_[byte] = static_cast<int>(pairs_.size() / 256);
+        for (int second = 0; second < 256; ++second) {
+          const char two[] = {one, static_cast<char>(second)};
+          pairs_.push_back(Form(host::ToHost(std::string_view(two, 2), "?")));
+        }
+      }
+    }
+  }
+
+  // A form is at most this many bytes, and one is written for each byte or
+  // two of the text: four times its size, and the room of one more form, is
+  // always room enough.
+  static constexpr std::size_t kFormRoom = 8;
+  static constexpr std::size_t kMostGrowth = 4;
+
+  // Writes the text at `out`; gives the end of what it wrote.
+  char* Write(std::string_view sjis, char* out) const {
+    if (as_is_) {
+      std::memcpy(out, sjis.data(), sjis.size());
+      return out + sjis.size();
+    }
+    for (std::size_t at = 0; at < sjis.size();) {
+      const auto byte = static_cast<unsigned char>(sjis[at]);
+      const int lead = lead_index_[byte];
+      const Form* form = &single_[byte];
+      if (lead >= 0 && at + 1 < sjis.size()) {
+        form = &pairs_[static_cast<std::size_t>(lead) * 256 +
+                       static_cast<unsigned char>(sjis[at + 1])];
+        ++at;
+      }
+      // The form's whole room, since most forms are short.
+      std::memcpy(out, form->bytes, kFormRoom);
+      out += form->size;
+      ++at;
+    }
+    return out;
+  }
+
+ private:
+  struct Form {
+    Form() = default;
+    explicit Form(const std::string& text)
+        : size(static_cast<unsigned char>(
+              std::min<std::size_t>(text.size(), kMostGrowth))) {
+      std::memcpy(bytes, text.data(), size);
+    }
+    char bytes[kFormRoom] = {};
+    unsigned char size = 0;
+  };
+
+  bool as_is_;
+  Form single_[256];
+  int lead_index_[256];  // the first of its pairs_ / 256, -1 for none
+  std::vector<Form> pairs_;
+};
+
 // Each line of `lines` after `mark`, in the host's codeset; a last line
 // without its LF as diff shows it.
 void PutLines(char mark, std::string_view lines) {
-  std::string out;
+  static const HostText host_text;
+  static constexpr std::string_view kNoLineEnd =
+      "\n\\ No newline at end of file\n";
   for (std::size_t at = 0; at < lines.size();) {
     std::size_t end = lines.find('\n', at);
     const bool ended = end != std::string_view::npos;
@@ -199,11 +303,22 @@ void PutLines(char mark, std::string_view lines) {
     if (ended && content_end > at && lines[content_end - 1] == '\r') {
       --content_end;
     }
-    out.assign(1, mark);
-    out += host::ToHost(lines.substr(at, content_end - at), "?");
-    out += lines.substr(content_end, end - content_end);  // a CR
-    out += ended ? "\n" : "\n\\ No newline at end of file\n";
-    Out(out);
+    const std::size_t content = content_end - at;
+    char* const begin =
+        Output().Room(1 + content * HostText::kMostGrowth +
+                      HostText::kFormRoom + 1 + kNoLineEnd.size());
+    char* out = begin;
+    *out++ = mark;
+    out = host_text.Write(lines.substr(at, content), out);
+    if (content_end < end) {
+      *out++ = '\r';
+    }
+    if (ended) {
+      *out++ = '\n';
+    } else {
+      out = std::copy(kNoLineEnd.begin(), kNoLineEnd.end(), out);
+    }
+    Output().Advance(static_cast<std::size_t>(out - begin));
     at = end + 1;
   }
 }
@@ -339,6 +454,7 @@ Text Shown(const Text& text) {
 }
 
 [[noreturn]] void EndPreview(bool changed) {
+  Output().Flush();
   const bool shown = std::fflush(stdout) == 0 && !std::ferror(stdout);
   EndRunWithStatus(!shown ? 2 : changed ? 1 : 0);
 }
@@ -357,6 +473,7 @@ void ShowPairCounts(const std::vector<std::uint64_t>& counts) {
                       (japanese ? kReplacedWordJapanese : "replaced") + "\n";
     Out(host::ToHost(line, "?"));
   }
+  Output().Flush();
 }
 
 namespace {
