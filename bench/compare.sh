@@ -114,6 +114,20 @@ peak_memory() {
   fi
 }
 
+# The same for a preview of 20 pairs, with the size of its diff.
+peak_memory_dry_run() {
+  cp "$1" t.txt
+  rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+  /usr/bin/time -v "$okikaeru" --dry-run /Fpairs20.prs t.txt </dev/null \
+    >change.diff 2>time.txt || true
+  local rss wall
+  rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)
+  wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
+  printf '  okikaeru --dry-run /Fpairs20.prs on %-13s: peak RSS %8s kB, wall %s, diff %s MB\n' \
+    "$(basename "$1")" "$rss" "$wall" "$(($(stat -c %s change.diff) >> 20))"
+  rm -f change.diff
+}
+
 # A fresh target, on the disk as a file that has been there for a while
 # would be: else okikaeru's flush of its backup would wait for cp's copy.
 prepare_target() {
@@ -214,6 +228,10 @@ run_in() {
            "'$okikaeru' /Fpairs1.prs t.txt </dev/null")
     args+=(-n "okikaeru pairs20" --prepare "$oki_prepare"
            "'$okikaeru' /Fpairs20.prs t.txt </dev/null")
+    # The preview of the same run, its diff kept as a file; it exits 1
+    # when something would change, as diff does.
+    args+=(-n "okikaeru --dry-run pairs20" --prepare "$oki_prepare && rm -f change.diff"
+           "'$okikaeru' --dry-run /Fpairs20.prs t.txt </dev/null >change.diff; test \$? -le 1")
   fi
   local n
   for n in 1 20; do
@@ -250,6 +268,7 @@ run_in() {
     peak_memory pairs20.prs sample.txt pairs20.sed
     peak_memory pairschain.prs sample.txt pairschain.sed
     peak_memory pairs20.prs sample_lf.txt
+    peak_memory_dry_run sample.txt
     if ((big)); then
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt
@@ -266,7 +285,7 @@ run_in() {
     echo "  copying the sample (bench/copy_ways.cc)"
     "$copy_ways" sample.txt "$work"
   fi
-  rm -f out.txt
+  rm -f out.txt change.diff
   cd - >/dev/null
 }
 

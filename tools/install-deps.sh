@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make                         # the program and its libraries
-  libgtest-dev libgmock-dev tmux         # the tests
+  libgtest-dev libgmock-dev tmux patch   # the tests
   mount                                  # the tests that mount a tmpfs
   pkg-config libicu-dev                  # the width tables' oracle test
   libbenchmark-dev                       # the benchmarks

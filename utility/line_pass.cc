@@ -33,8 +33,9 @@ unsigned Threads(int chosen) {
 
 }  // namespace
 
-void LinePass(const shiftjis::Text& target, const PairLists& pairs,
-              int last_pair, const LinePassOptions& options) {
+std::vector<std::uint64_t> LinePass(const shiftjis::Text& target,
+                                    const PairLists& pairs, int last_pair,
+                                    const LinePassOptions& options) {
   const std::size_t most_block =
       options.block_bytes == 0
           ? kMostBlock
@@ -55,10 +56,11 @@ void LinePass(const shiftjis::Text& target, const PairLists& pairs,
     SequentialPass(pass, most_block);
   }
   dos::CloseAllFiles();
+  return pass.counts();
 }
 
-void RunLinePass() {
-  LinePass(TargetName, PairTable, LastPair);
+std::vector<std::uint64_t> RunLinePass() {
+  return LinePass(TargetName, PairTable, LastPair);
 }
 
 }  // namespace utility

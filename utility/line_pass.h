@@ -5,6 +5,8 @@
 // temporary file, on this thread alone or on several.
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "shiftjis/text.h"
 #include "utility/replace_all.h"
@@ -36,12 +38,15 @@ struct LinePassOptions {
 // When no pair's text holds a CR or an LF, stretches of the target are
 // read and rewritten on several threads and written in order; what is
 // written, and the error raised, are the same as with one thread.
-void LinePass(const shiftjis::Text& target, const PairLists& pairs,
-              int last_pair, const LinePassOptions& options = {});
+// Gives the replacements each pair made, pair k applied to the whole text
+// as pairs 0 to k - 1 left it.
+std::vector<std::uint64_t> LinePass(const shiftjis::Text& target,
+                                    const PairLists& pairs, int last_pair,
+                                    const LinePassOptions& options = {});
 
 // LinePass over the run's TargetName with pairs 0 to LastPair of
 // PairTable.
-void RunLinePass();
+std::vector<std::uint64_t> RunLinePass();
 
 }  // namespace utility
 

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   }
   int status;
   try {
-    std::unique_ptr<pc98::ConsoleDevice> console = host::OpenHostConsole();
+    // A preview's standard output is the diff alone.
+    std::unique_ptr<pc98::ConsoleDevice> console =
+        host::OpenHostConsole(options.dry_run);
     pc98::InstallConsole(console.get());
     dos::SetCommandTailFromArguments(static_cast<int>(rest.size() - 1),
                                      rest.data());

@@ -53,7 +53,7 @@ Text SavedForm(const Text& text) {
   return text;
 }
 
-void EnterPairs() {
+void EnterPairs(bool save) {
   MakeTable(kConsoleSlots);
   pc98::WriteLine(messages::kOpeningLine1);
   pc98::WriteLine(messages::kOpeningLine2);
@@ -88,7 +88,9 @@ void EnterPairs() {
     EndRun();
   }
   LastPair = slot - 1;
-  SavePairs();
+  if (save) {
+    SavePairs();
+  }
 }
 
 void SavePairs() {

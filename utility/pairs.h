@@ -6,10 +6,11 @@
 namespace utility {
 
 // Console entry of up to 20 pairs, each shown back and accepted or
-// cancelled (N, n or ﾐ) with one key; saves them with SavePairs and sets
-// LastPair. The end of input ends the entry, and a pair it cuts short (at
-// its texts or its key) is dropped. Ends the run when no pair is accepted.
-void EnterPairs();
+// cancelled (N, n or ﾐ) with one key; saves them with SavePairs unless
+// `save` is false, and sets LastPair. The end of input ends the entry, and
+// a pair it cuts short (at its texts or its key) is dropped. Ends the run
+// when no pair is accepted.
+void EnterPairs(bool save = true);
 
 // Writes pairs 0 to LastPair and the terminating pair (two empty lines) to
 // "OKIKAERU.PRS", which holds either its old bytes or all of these, however

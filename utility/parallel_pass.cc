@@ -61,6 +61,9 @@ class Stretches {
     if (failure_) {
       std::rethrow_exception(failure_);
     }
+    for (const std::vector<std::uint64_t>& counts : helpers_counts_) {
+      pass.AddCounts(counts);
+    }
   }
 
  private:
@@ -170,6 +173,7 @@ class Stretches {
         pass.TakeResult(job.result, job.output);
         job.result = job.output.View();
       }
+      pass.KeepCounts();
     } catch (const std::exception&) {
       // A text too long, or no memory: line by line tells, or needs less.
       job.failed = true;
@@ -226,6 +230,8 @@ class Stretches {
     }
     try {
       Work(*own);
+      std::lock_guard hold(mutex_);
+      helpers_counts_.push_back(own->counts());
     } catch (...) {
       Stop(std::current_exception());
     }
@@ -308,6 +314,8 @@ class Stretches {
   bool writing_ = false;  // some thread has the turn to write
   bool finished_ = false;
   std::exception_ptr failure_;
+  // What the other threads' rewriters replaced, each when it is done.
+  std::vector<std::vector<std::uint64_t>> helpers_counts_;
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ struct Occurrences {
   std::size_t count;
   const AtOnceMember* stage_members;
   char* write;
+  std::uint64_t* counts;  // the replacements made, by stage member
 };
 
 struct Rewritten {
@@ -81,6 +82,7 @@ template <typename LeadRunOf>
   const char* data = found.data;
   const std::size_t size = found.size;
   char* write = found.write;
+  std::uint64_t* counts = found.counts;
   std::size_t copied = 0;  // the text is written up to here
   std::size_t known = 0;   // a character begins here
   std::size_t grown = 0;
@@ -93,6 +95,7 @@ template <typename LeadRunOf>
       known = at + 1;  // the character before covers `at`
       continue;
     }
+    ++counts[found.members[n]];
     const AtOnceMember& member = found.stage_members[found.members[n]];
     const std::size_t piece = at - copied;
     if (at + kLongPiece <= size) {

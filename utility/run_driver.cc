@@ -17,6 +17,7 @@
 #include "utility/line_pass.h"
 #include "utility/messages.h"
 #include "utility/pairs.h"
+#include "utility/preview.h"
 #include "utility/run_values.h"
 #include "utility/standard_error.h"
 
@@ -132,7 +133,6 @@ void RefuseSeveralTargets(const Text (&words)[4]) {
 }
 
 void RunPhases(const Options& options) {
-  static_cast<void>(options);
   dos::SetWorkFileNames({kTemporaryFileName, kBackupFileName, kPairFileName,
                          dos::kCopyMarkFileName});
   int pair_file_word = 0;
@@ -165,6 +165,9 @@ void RunPhases(const Options& options) {
   dos::HoldFile(TargetName);
   dos::SettleInterruptedCopies(TargetName, restore_word != 0);
   if (restore_word != 0) {
+    if (options.dry_run) {
+      ShowRestorePreview();
+    }
     RestoreBackup();
   }
   if (pair_file_word != 0) {
@@ -174,11 +177,18 @@ void RunPhases(const Options& options) {
     LoadPairs();
     StepFileName.clear();
   } else {
-    EnterPairs();
+    EnterPairs(!options.dry_run);
   }
   StampTarget();
-  RunLinePass();
+  const std::vector<std::uint64_t> counts = RunLinePass();
+  if (options.dry_run) {
+    ShowPreview(counts);
+  }
   CommitResult();
+  if (options.verbose) {
+    ShowPairCounts(counts);
+  }
+  EndRun();
 }
 
 }  // namespace

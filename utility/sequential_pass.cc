@@ -41,6 +41,7 @@ void SequentialPass(BlockRewriter& pass, std::size_t most_block) {
         throw;
       }
       dos::Write(kOutputFile, rewritten);
+      pass.KeepCounts();
     } else {
       pass.WriteLineByLine(block);
     }

@@ -11,7 +11,8 @@ namespace test_support {
 // Written as a loop, since lines near the text limit would nest too deep.
 std::string ReferenceReplaceAll(const std::string& text,
                                 const std::string& search,
-                                const std::string& replacement) {
+                                const std::string& replacement,
+                                std::uint64_t* count) {
   std::string result;
   std::size_t own = 0;  // where the rest, a text of its own, begins
   for (std::size_t at = 0; at < text.size();) {
@@ -19,6 +20,9 @@ std::string ReferenceReplaceAll(const std::string& text,
       result.append(text, own, at - own);
       result += replacement;
       at = own = at + search.size();
+      if (count != nullptr) {
+        ++*count;
+      }
       continue;
     }
     at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
@@ -36,6 +40,7 @@ ReferenceResult ReferencePassResult(
   const std::size_t tail = last_text == std::string::npos ? 0 : last_text + 1;
   std::string input = file.substr(0, file.find('\x1A', tail));
   ReferenceResult result;
+  result.counts.assign(searches.size(), 0);
   std::size_t at = 0;
   while (at < input.size()) {
     std::size_t lf = input.find('\n', at);
@@ -50,7 +55,8 @@ ReferenceResult ReferencePassResult(
       return result;
     }
     for (std::size_t k = 0; k < searches.size(); ++k) {
-      text = ReferenceReplaceAll(text, searches[k], replacements[k]);
+      text = ReferenceReplaceAll(text, searches[k], replacements[k],
+                                 &result.counts[k]);
       if (text.size() > limit) {
         result.failed = true;
         return result;
