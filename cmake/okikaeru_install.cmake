@@ -58,8 +58,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The completion of the long options for bash, where bash-completion looks
-# for it, once the source has one.
-if(EXISTS ${PROJECT_SOURCE_DIR}/completion/okikaeru)
-  install(FILES ${PROJECT_SOURCE_DIR}/completion/okikaeru
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-endif()
+# for it.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/okikaeru
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

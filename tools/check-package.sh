@@ -170,15 +170,12 @@ man -P cat -l "$root/usr/share/man/man1/okikaeru.1.gz" 2>/dev/null |
 LC_ALL=C.UTF-8 man -P cat -l "$root/usr/share/man/ja/man1/okikaeru.1.gz" 2>/dev/null |
   has 'Shift JIS のテキストファイル' || fail "the Japanese manual page does not show"
 
-# The completion, once the source has one.
-completion=usr/share/bash-completion/completions/okikaeru
-if [ -f "$source/completion/okikaeru" ]; then
-  cmp -s "$source/completion/okikaeru" "$root/$completion" ||
-    fail "the bash completion is not in the okikaeru package"
-  echo "check-package: the bash completion is packaged: ok"
-elif [ -e "$root/$completion" ]; then
-  fail "a bash completion is packaged that the source does not have"
-fi
+# The completion of the long options.
+cmp -s "$source/completion/okikaeru" \
+  "$root/usr/share/bash-completion/completions/okikaeru" ||
+  fail "the bash completion is not in the okikaeru package"
+bash -c "source '$root/usr/share/bash-completion/completions/okikaeru' &&
+  complete -p okikaeru" >/dev/null || fail "the bash completion does not load"
 
 # The consumer built against the root's libraries and nothing of the host's.
 cmake -S tests/install/consumer -B "$work/consumer-root" \
