@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "shiftjis/text.h"
+#include "utility/encoding_guess.h"
 #include "utility/replace_all.h"
 #include "utility/run_values.h"
 
@@ -33,13 +34,15 @@ struct LinePassOptions {
 // made), 5 for a line or a result over 32,767 bytes, 61 when the disk fills.
 // When no pair's text holds a CR or an LF, stretches of the target are
 // read and rewritten on several threads and written in order; what is
-// written, and the error raised, are the same as with one thread.
-void LinePass(const shiftjis::Text& target, const PairLists& pairs,
-              int last_pair, const LinePassOptions& options = {});
+// written, and the error raised, are the same as with one thread. Gives
+// what the target's bytes, as the pass read them, look like as a whole
+// (EncodingGuess).
+Encoding LinePass(const shiftjis::Text& target, const PairLists& pairs,
+                  int last_pair, const LinePassOptions& options = {});
 
 // LinePass over the run's TargetName with pairs 0 to LastPair of
 // PairTable.
-void RunLinePass();
+Encoding RunLinePass();
 
 }  // namespace utility
 

@@ -11,6 +11,7 @@
 #include "utility/error_report.h"
 #include "utility/line_pass.h"
 #include "utility/pairs.h"
+#include "utility/refusals.h"
 #include "utility/run_values.h"
 
 namespace utility {
@@ -40,7 +41,6 @@ void RefuseWorkFileTarget(bool pairs_typed) {
 }
 
 void RunPhases(const Options& options) {
-  static_cast<void>(options);
   dos::SetWorkFileNames({kTemporaryFileName, kBackupFileName, kPairFileName,
                          dos::kCopyMarkFileName});
   int pair_file_word = 0;
@@ -75,12 +75,17 @@ void RunPhases(const Options& options) {
   if (pair_file_word != 0) {
     const Text& word = words[pair_file_word];
     PairFileName = word.size() > 2 ? word.substr(2) : Text(kPairFileName);
-    LoadPairs();
+    LoadPairs(options);
   } else {
     EnterPairs();
   }
   StampTarget();
-  RunLinePass();
+  const Encoding encoding = RunLinePass();
+  if (encoding != Encoding::kShiftJis && !options.any_encoding) {
+    // Refused before the commit: no backup, and no rewritten text kept.
+    dos::DeleteFile(kTemporaryFileName);
+    RefuseEncoding(TargetName, encoding);
+  }
   CommitResult();
 }
 
