@@ -15,6 +15,7 @@ packages=(
   libpng-dev zlib1g-dev                  # the hard copy viewer, the fonts' reader
   xfonts-shinonome unifont pcf2bdf       # the BIOS font read and its tests
   strace                                 # the crash tests
+  manpages-ja                            # real Japanese text for the encoding check's tests
   clang libclang-rt-14-dev               # the fuzz targets (libFuzzer)
   locales                                # the messages under a Japanese locale
 )

@@ -33,9 +33,8 @@ unsigned Threads(int chosen) {
 
 }  // namespace
 
-std::vector<std::uint64_t> LinePass(const shiftjis::Text& target,
-                                    const PairLists& pairs, int last_pair,
-                                    const LinePassOptions& options) {
+LinePassResult LinePass(const shiftjis::Text& target, const PairLists& pairs,
+                        int last_pair, const LinePassOptions& options) {
   const std::size_t most_block =
       options.block_bytes == 0
           ? kMostBlock
@@ -49,17 +48,19 @@ std::vector<std::uint64_t> LinePass(const shiftjis::Text& target,
   // Made once, and only read from here on, by every thread.
   const PairPlan plan(pairs, last_pair, sample, options.vector_unit);
   BlockRewriter pass(plan);
+  // Read as the pass reads the target, so that it is read once.
+  EncodingGuess guess;
   if (plan.WholeLines() && threads > 0 &&
       (options.threads > 0 || ahead.size() > stretch)) {
-    ParallelPass(plan, pass, threads, stretch);
+    ParallelPass(plan, pass, threads, stretch, guess);
   } else {
-    SequentialPass(pass, most_block);
+    SequentialPass(pass, most_block, guess);
   }
   dos::CloseAllFiles();
-  return pass.counts();
+  return {pass.counts(), guess.Result()};
 }
 
-std::vector<std::uint64_t> RunLinePass() {
+LinePassResult RunLinePass() {
   return LinePass(TargetName, PairTable, LastPair);
 }
 

@@ -2,6 +2,7 @@
 #define UTILITY_PAIRS_H_
 
 #include "shiftjis/text.h"
+#include "utility/options.h"
 
 namespace utility {
 
@@ -19,11 +20,14 @@ void EnterPairs(bool save = true);
 // double quotes.
 void SavePairs();
 
-// Reads the pairs from PairFileName in two passes and sets LastPair. Ends
-// the run when there is none. Raises 53/76 for a missing file, 62 for a
-// file that ends in spaces, 9 when the count passes 16,383 (two closing
-// empty lines count as a pair: 16,382 pairs at most before them).
-void LoadPairs();
+// Reads the pairs from PairFileName in two passes and sets LastPair. A
+// file that is evidently UTF-8 or EUC-JP is refused first (RefuseEncoding)
+// unless `options` take any encoding, and one that gives no pair is
+// refused naming the likely cause (RefuseNoPair); either ends the run with
+// status 2. Raises 53/76 for a missing file, 62 for a file that ends in
+// spaces, 9 when the count passes 16,383 (two closing empty lines count as
+// a pair: 16,382 pairs at most before them).
+void LoadPairs(const Options& options = Options());
 
 // The line SavePairs writes for `text`.
 shiftjis::Text SavedForm(const shiftjis::Text& text);

@@ -24,8 +24,10 @@ namespace {
 
 class Stretches {
  public:
-  Stretches(const PairPlan& plan, unsigned threads, std::size_t stretch)
+  Stretches(const PairPlan& plan, unsigned threads, std::size_t stretch,
+            EncodingGuess& guess)
       : plan_(plan),
+        guess_(guess),
         threads_(threads),
         stretch_(stretch),
         done_(kJobsPerThread * threads, nullptr) {
@@ -86,6 +88,7 @@ class Stretches {
     bool failed = false;      // rewriting raised: done again line by line
     std::exception_ptr read_failure;  // what reading raised
     bool ends_input = false;          // no line begins after these
+    EncodingGuess guess;              // of `lines`
   };
 
   // The lines that begin in the job's stretch: those that begin at a byte
@@ -157,12 +160,14 @@ class Stretches {
     job.failed = false;
     job.read_failure = nullptr;
     job.ends_input = false;
+    job.guess = EncodingGuess();
     try {
       ReadStretch(job);
     } catch (const error::Error&) {
       job.read_failure = std::current_exception();
       return;
     }
+    job.guess.Feed(job.lines);
     if (job.failed || job.lines.empty()) {
       return;
     }
@@ -198,6 +203,9 @@ class Stretches {
       failure = std::current_exception();
       return false;
     }
+    // The lines of every stretch before the last end in an LF, between
+    // characters in any reading: the joins are exact.
+    guess_.Join(job.guess);
     return !job.ends_input;
   }
 
@@ -301,6 +309,7 @@ class Stretches {
   }
 
   const PairPlan& plan_;
+  EncodingGuess& guess_;  // joined in turn, by the thread that writes
   const unsigned threads_;
   const std::size_t stretch_;
   std::vector<std::unique_ptr<Job>> jobs_;
@@ -321,8 +330,8 @@ class Stretches {
 }  // namespace
 
 void ParallelPass(const PairPlan& plan, BlockRewriter& pass, unsigned threads,
-                  std::size_t stretch) {
-  Stretches(plan, threads, stretch).Run(pass);
+                  std::size_t stretch, EncodingGuess& guess) {
+  Stretches(plan, threads, stretch, guess).Run(pass);
 }
 
 }  // namespace utility

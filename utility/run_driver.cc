@@ -18,6 +18,7 @@
 #include "utility/messages.h"
 #include "utility/pairs.h"
 #include "utility/preview.h"
+#include "utility/refusals.h"
 #include "utility/run_values.h"
 #include "utility/standard_error.h"
 
@@ -174,19 +175,24 @@ void RunPhases(const Options& options) {
     const Text& word = words[pair_file_word];
     PairFileName = word.size() > 2 ? word.substr(2) : Text(kPairFileName);
     StepFileName = PairFileName;
-    LoadPairs();
+    LoadPairs(options);
     StepFileName.clear();
   } else {
     EnterPairs(!options.dry_run);
   }
   StampTarget();
-  const std::vector<std::uint64_t> counts = RunLinePass();
+  const LinePassResult pass = RunLinePass();
+  if (pass.encoding != Encoding::kShiftJis && !options.any_encoding) {
+    // Refused before the commit: no backup, and no rewritten text kept.
+    dos::DeleteFile(kTemporaryFileName);
+    RefuseEncoding(TargetName, pass.encoding);
+  }
   if (options.dry_run) {
-    ShowPreview(counts);
+    ShowPreview(pass.counts);
   }
   CommitResult();
   if (options.verbose) {
-    ShowPairCounts(counts);
+    ShowPairCounts(pass.counts);
   }
   EndRun();
 }

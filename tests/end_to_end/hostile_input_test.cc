@@ -203,7 +203,7 @@ TEST_F(Okikaeru, BadInputEndsInTheRulesResultOrAClearError) {
        "a\r\n",
        "\"a,b\r\nc\r\n",
        {"/Fp.prs", "t.txt"},
-       0,
+       2,  // no pair: the search text runs to the end
        false},
       {"a command line of 1,000 characters",
        "a\r\n",

@@ -92,13 +92,14 @@ TEST_F(Okikaeru, PairFiles) {
     std::string name;
     std::string pair_file;
     std::string target_after;  // of a target holding "abc\r\n"
+    int status = 0;            // 2 where the file gives no pair
   };
   const Case cases[] = {
       {"hand-made, three lines", "a\r\nb\r\nc\r\n", "bbc\r\n"},
       {"two lines, no terminator", "a\r\nb\r\n", "bbc\r\n"},
       {"fields on one line", "a,x,c,y\r\n", "xby\r\n"},
-      {"empty", "", "abc\r\n"},
-      {"blank first line", "   \r\na\r\nb\r\n", "abc\r\n"},
+      {"empty", "", "abc\r\n", 2},
+      {"blank first line", "   \r\na\r\nb\r\n", "abc\r\n", 2},
       {"blank replacement ends the list", "c\r\ny\r\na\r\n  \r\nb\r\nz\r\n",
        "aby\r\n"},
       {"quoted blanks and comma", "\"b\"\r\n\" ,\"\r\n", "a ,c\r\n"},
@@ -109,7 +110,7 @@ TEST_F(Okikaeru, PairFiles) {
     Put("t.txt", "abc\r\n");
     Put("p.prs", c.pair_file);
     auto result = Run({"/Fp.prs", "t.txt"});
-    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_EQ(Get("t.txt"), c.target_after);
     EXPECT_EQ(result.output.rfind("P.PRSに依って変更します。”\n", 0), 0u)
         << result.output;

@@ -84,7 +84,7 @@ std::string RunPass(const std::string& file,
                     std::vector<std::uint64_t>* counts = nullptr) {
   test_support::InTempDir dir;
   PreparePass(file, searches, replacements);
-  std::vector<std::uint64_t> made = RunLinePass();
+  std::vector<std::uint64_t> made = RunLinePass().counts;
   if (counts != nullptr) {
     *counts = made;
   }
@@ -383,9 +383,11 @@ Outcome PassOutcome(const std::string& file,
   PreparePass(file, searches, replacements);
   Outcome outcome;
   try {
-    outcome.counts = LinePass(
-        TargetName, PairTable, LastPair,
-        {.threads = threads, .block_bytes = block, .vector_unit = vector_unit});
+    outcome.counts = LinePass(TargetName, PairTable, LastPair,
+                              {.threads = threads,
+                               .block_bytes = block,
+                               .vector_unit = vector_unit})
+                         .counts;
     outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
     if (raised.number() != error::kArgumentOutOfRange) {

@@ -38,7 +38,7 @@ std::string PreviewOf(const std::string& target, const std::string& search,
   PairTable.SearchTexts = {search};
   PairTable.ReplacementTexts = {replacement};
   LastPair = 0;
-  const std::vector<std::uint64_t> counts = RunLinePass();
+  const std::vector<std::uint64_t> counts = RunLinePass().counts;
   testing::internal::CaptureStdout();
   try {
     ShowPreview(counts);
