@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/read_inflated.h"
 #include "tests/end_to_end/okikaeru_fixture.h"
+#include "tests/support/man_pages_ja.h"
 
 namespace okikaeru_test {
 namespace {
@@ -230,33 +230,14 @@ TEST_F(Refusals, PairFileWithNoPairSaysWhy) {
   EXPECT_EQ(Get("p.crlf.prs"), PairFile({"abc", "xyz"}));
 }
 
-// The Japanese manual pages of manpages-ja as its package installs them,
-// in CP932 (the pages that hold a character CP932 lacks left out).
+// The Japanese manual pages of manpages-ja, in CP932 (the pages that hold
+// a character CP932 lacks left out).
 std::vector<std::string> ManPagesJaInCp932() {
   std::vector<std::string> pages;
-  const std::string dpkg_query = test_support::FindProgram("dpkg-query");
-  if (dpkg_query.empty()) {
-    return pages;
-  }
-  const auto listing =
-      test_support::RunProgram({dpkg_query, "-L", "manpages-ja"}, "", ".");
-  if (listing.status != 0) {
-    return pages;
-  }
   test_support::Recoder to_sjis("CP932", "UTF-8");
-  std::size_t from = 0;
-  for (std::size_t end = listing.output.find('\n'); end != std::string::npos;
-       end = listing.output.find('\n', from)) {
-    const std::string path = listing.output.substr(from, end - from);
-    from = end + 1;
-    if (path.find("/man/ja/man") == std::string::npos ||
-        !path.ends_with(".gz")) {
-      continue;
-    }
-    if (std::optional<std::string> page = host::ReadInflated(path)) {
-      if (std::optional<std::string> sjis = to_sjis(*page)) {
-        pages.push_back(*sjis);
-      }
+  for (const std::string& page : test_support::ManPagesJa()) {
+    if (std::optional<std::string> sjis = to_sjis(page)) {
+      pages.push_back(*sjis);
     }
   }
   return pages;

@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/read_inflated.h"
-#include "tests/support/posix/run_program.h"
+#include "tests/support/man_pages_ja.h"
 #include "tests/support/sjis.h"
 
 namespace utility {
@@ -386,35 +385,8 @@ TEST(EncodingGuess, HalfWidthKanaIsShiftJis) {
   }
 }
 
-// The Japanese manual pages of manpages-ja, as its package installs them.
-std::vector<std::string> ManPagesJa() {
-  if (test_support::FindProgram("dpkg-query").empty()) {
-    return {};
-  }
-  const test_support::ProgramResult listing = test_support::RunProgram(
-      {test_support::FindProgram("dpkg-query"), "-L", "manpages-ja"}, "", ".");
-  std::vector<std::string> pages;
-  if (listing.status != 0) {
-    return pages;
-  }
-  std::size_t from = 0;
-  for (std::size_t end = listing.output.find('\n'); end != std::string::npos;
-       end = listing.output.find('\n', from)) {
-    const std::string path = listing.output.substr(from, end - from);
-    from = end + 1;
-    if (path.find("/man/ja/man") == std::string::npos || path.size() < 3 ||
-        path.substr(path.size() - 3) != ".gz") {
-      continue;
-    }
-    if (std::optional<std::string> page = host::ReadInflated(path)) {
-      pages.push_back(*page);
-    }
-  }
-  return pages;
-}
-
 TEST(EncodingGuess, ManPagesJa) {
-  const std::vector<std::string> pages = ManPagesJa();
+  const std::vector<std::string> pages = test_support::ManPagesJa();
   if (pages.empty()) {
     GTEST_SKIP() << "manpages-ja is not installed (tools/install-deps.sh)";
   }
