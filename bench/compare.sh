@@ -149,6 +149,20 @@ peak_memory() {
   rm -f expected.txt
 }
 
+# The same for a preview of 20 pairs, with the size of its diff.
+peak_memory_dry_run() {
+  cp "$1" t.txt
+  rm -f OKIKAERU.ORG 'OKIKAERU.$$$'
+  /usr/bin/time -v "$okikaeru" --dry-run /Fpairs20.prs t.txt </dev/null \
+    >change.diff 2>time.txt || true
+  local rss wall
+  rss=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)
+  wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
+  printf '  okikaeru --dry-run /Fpairs20.prs on %-13s: peak RSS %8s kB, wall %s, diff %s MB\n' \
+    "$(basename "$1")" "$rss" "$wall" "$(($(stat -c %s change.diff) >> 20))"
+  rm -f change.diff
+}
+
 # A fresh target, on the disk as a file that has been there for a while
 # would be: else okikaeru's flush of its backup would wait for cp's copy.
 prepare_target() {
@@ -272,6 +286,10 @@ run_in() {
            "'$okikaeru' /Fpairs1.prs t.txt </dev/null")
     args+=(-n "okikaeru pairs20" --prepare "$oki_prepare"
            "'$okikaeru' /Fpairs20.prs t.txt </dev/null")
+    # The preview of the same run, its diff kept as a file; it exits 1
+    # when something would change, as diff does.
+    args+=(-n "okikaeru --dry-run pairs20" --prepare "$oki_prepare && rm -f change.diff"
+           "'$okikaeru' --dry-run /Fpairs20.prs t.txt </dev/null >change.diff; test \$? -le 1")
   fi
   local n
   for n in 1 20; do
@@ -313,6 +331,7 @@ run_in() {
       peak_memory pairsbigram1000.prs sample.txt reference "$cores"
       peak_memory pairsbigram16383.prs sample.txt reference:16 "$cores"
     done
+    peak_memory_dry_run sample.txt
     if ((big)); then
       "$make_sample" "$work/big" 2048 >/dev/null
       peak_memory pairs1.prs big/sample.txt
@@ -329,7 +348,7 @@ run_in() {
     echo "  copying the sample (bench/copy_ways.cc)"
     "$copy_ways" sample.txt "$work"
   fi
-  rm -f out.txt
+  rm -f out.txt change.diff
   cd - >/dev/null
 }
 

@@ -1,4 +1,5 @@
-# Install rules, the CMake package config and the Debian package.
+# Install rules and the CMake package config; debian/ makes the Debian
+# packages from them.
 #
 # Another program finds the libraries with find_package(okikaeru) and links
 # okikaeru::gen (the toolbox), which brings the layers it runs over:
@@ -51,28 +52,12 @@ install(FILES
   ${PROJECT_BINARY_DIR}/okikaeruConfigVersion.cmake
   DESTINATION ${OKIKAERU_CMAKE_DIR})
 
-# Debian keeps the licence as the package's copyright file.
+# The licence beside the installed files, under the name Debian gives it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(CPACK_PACKAGE_NAME okikaeru)
-set(CPACK_PACKAGE_VENDOR "OKIKAERU developers")
-set(CPACK_PACKAGE_CONTACT "OKIKAERU developers <okikaeru@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shift JIS search-and-replace utility")
-set(CPACK_PACKAGE_DESCRIPTION
-  "okikaeru rewrites a Shift JIS text file through a list of search and\n"
-  "replacement pairs, typed in or read from a pair file, and keeps the old\n"
-  "text in a backup. The package also holds the gen toolbox of console\n"
-  "routines and the Shift JIS text library, with their headers and a CMake\n"
-  "package config. Licence: MIT.")
-list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY okikaeru)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build[^/]*/")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)
+# The completion of the long options for bash, where bash-completion looks
+# for it.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/okikaeru
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

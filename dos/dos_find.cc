@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/dos_calls.h"
@@ -26,17 +27,34 @@ namespace {
 
 // Layout of the search state in the find data's first 21 bytes: a marker,
 // the pattern's 11-byte form and the mask (as MS-DOS keeps them, for anyone
-// who looks), the index of the next entry and the key of the search in the
-// table below.
+// who looks), the number of the directory in the table below (3 bytes) and
+// the least order key still to give (5 bytes). That is the whole state of a
+// search: nothing is kept per search, so any number may be open and one
+// abandoned costs nothing.
 constexpr std::uint8_t kStateMarker = 0xA5;
 constexpr std::size_t kStatePattern = 1;
 constexpr std::size_t kStateMask = 12;
-constexpr std::size_t kStateNext = 13;
-constexpr std::size_t kStateKey = 17;
+constexpr std::size_t kStateDirectory = 13;
+constexpr std::size_t kStateFrom = 16;
 
-// A search abandoned before its end is never told to us, so only the most
-// recent ones are kept.
-constexpr std::size_t kKeptSearches = 64;
+// A search gives its entries in the order of keys that depend on each
+// entry's own name alone, so that a search going on after the key it gave
+// last finds each entry that stayed exactly once, whatever was added or
+// removed meanwhile and however often the directory is read again. "." and
+// ".." come first; a name's key is a hash of it with a rank among the few
+// names that share the hash (only their keys can move when names come or
+// go).
+constexpr std::uint64_t kDotKey = 0;
+constexpr std::uint64_t kDotDotKey = 1;
+constexpr int kRankBits = 4;
+constexpr std::uint64_t kLastRank = (1 << kRankBits) - 1;
+constexpr std::uint64_t kHashRange = (std::uint64_t{1} << 36) - 2;
+constexpr std::uint64_t kEndKey = (std::uint64_t{1} << 40) - 1;
+constexpr std::uint32_t kDirectoryNumbers = std::uint32_t{1} << 24;
+
+// The listings of the directories searched last. A listing that is dropped
+// is read again when a search of it goes on.
+constexpr std::size_t kKeptListings = 16;
 
 struct Entry {
   std::string name;
@@ -46,19 +64,35 @@ struct Entry {
   std::uint32_t size = 0;
 };
 
-// The entries of one search, taken when it starts, so that its order and its
-// aliases stay as they were while the directory changes.
-struct Search {
-  std::uint32_t key = 0;
-  std::string pattern11;
-  std::uint8_t mask = 0;
-  std::vector<Entry> entries;
+// A directory searched, one per directory whatever the number of its
+// searches: the record can hold its number but not its name.
+struct Directory {
+  std::string path;  // absolute
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool root = false;
 };
 
+struct Named {
+  std::uint64_t key = 0;
+  std::string host;
+  std::string short_name;
+};
+
+// A directory's entries by key, with the 8.3 names they were given.
+struct Listing {
+  std::uint32_t directory = 0;
+  std::vector<Named> entries;
+};
+
+// The directories are kept one entry per directory searched; the listings,
+// which are large, only for the few searched last.
 struct FindState {
   std::optional<pc98::FarAddress> transfer;
-  std::uint32_t last_key = 0;
-  std::deque<Search> searches;
+  std::uint32_t last_number = 0;
+  std::unordered_map<std::uint32_t, Directory> directories;
+  std::unordered_map<std::string, std::uint32_t> numbers;  // by path
+  std::list<Listing> listings;  // the one used last first
 };
 
 FindState& State() {
@@ -88,17 +122,21 @@ void PutWord(std::span<std::uint8_t> bytes, std::size_t at,
   bytes[at + 1] = pc98::HighByte(value);
 }
 
-void PutLong(std::span<std::uint8_t> bytes, std::size_t at,
-             std::uint32_t value) {
-  PutWord(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
-  PutWord(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+// A little-endian number of `size` bytes.
+void PutBytes(std::span<std::uint8_t> bytes, std::size_t at, std::size_t size,
+              std::uint64_t value) {
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
 }
 
-std::uint32_t GetLong(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) |
-         static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+std::uint64_t GetBytes(std::span<const std::uint8_t> bytes, std::size_t at,
+                       std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    value |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
+  }
+  return value;
 }
 
 // MS-DOS packs the local time in two-second steps and counts years from
@@ -136,21 +174,6 @@ bool IsDirectory(const std::string& host_path) {
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsRoot(const std::string& host_dir) {
-  char* real = realpath(host_dir.c_str(), nullptr);
-  if (real == nullptr) {
-    return false;
-  }
-  const bool root = std::string_view(real) == "/";
-  free(real);
-  return root;
-}
-
-struct HostEntry {
-  std::string host;
-  std::string short_name;
-};
-
 // The bytes of the UTF-8 character at `pos`; 1 for a byte that begins none.
 std::size_t Utf8Length(std::string_view text, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
@@ -187,32 +210,148 @@ std::string ShiftJisOrStandIns(std::string_view host) {
   return sjis;
 }
 
-// A directory's entries but "." and "..", in its own order, with their 8.3
-// names; nothing when it is not there. One that cannot be read raises the
-// number of its failure, as ListDirectory does.
-std::optional<std::vector<HostEntry>> ReadDirectory(const std::string& dir) {
-  std::vector<HostEntry> entries;
-  std::vector<LongName> long_names;
-  const bool listed = ListDirectory(dir, [&](std::string_view name) {
-    LongName long_name;
-    long_name.sjis = host::FromHost(name, "_");
-    // A name that does not come back the same has lost something on the
-    // way (a character Shift JIS lacks, or a byte that was never text).
-    long_name.exact = host::ToHost(long_name.sjis) == name;
-    if (!long_name.exact) {
-      long_name.sjis = ShiftJisOrStandIns(name);
-    }
-    entries.push_back({std::string(name), {}});
-    long_names.push_back(std::move(long_name));
-  });
-  if (!listed) {
+// A host name as a directory's entry in Shift JIS.
+LongName LongNameOf(std::string_view host) {
+  LongName long_name;
+  long_name.sjis = host::FromHost(host, "_");
+  // A name that does not come back the same has lost something on the way
+  // (a character Shift JIS lacks, or a byte that was never text).
+  long_name.exact = host::ToHost(long_name.sjis) == host;
+  if (!long_name.exact) {
+    long_name.sjis = ShiftJisOrStandIns(host);
+  }
+  return long_name;
+}
+
+// 1 to kHashRange for a name: FNV-1a, whose high bits mix poorly, finished
+// as splitmix64 finishes.
+std::uint64_t NameHash(std::string_view host) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : host) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  hash ^= hash >> 30;
+  hash *= 0xBF58476D1CE4E5B9u;
+  hash ^= hash >> 27;
+  hash *= 0x94D049BB133111EBu;
+  hash ^= hash >> 31;
+  return 1 + hash % kHashRange;
+}
+
+void DropListing(std::uint32_t number) {
+  State().listings.remove_if(
+      [&](const Listing& listing) { return listing.directory == number; });
+}
+
+// The number of the directory at `host_dir`, entered in the table when it is
+// new; nothing when it is not there. A new directory where a known one was
+// gets a new number, so that a search of the old one ends rather than going
+// on in another.
+std::optional<std::uint32_t> NumberOf(const std::string& host_dir) {
+  char* real = realpath(host_dir.c_str(), nullptr);
+  if (real == nullptr) {
     return std::nullopt;
   }
-  const std::vector<std::string> short_names = AssignShortNames(long_names);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].short_name = short_names[i];
+  const std::string path = real;
+  free(real);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return std::nullopt;
   }
-  return entries;
+  FindState& state = State();
+  if (auto known = state.numbers.find(path); known != state.numbers.end()) {
+    const Directory& directory = state.directories.at(known->second);
+    if (directory.device == st.st_dev && directory.inode == st.st_ino) {
+      return known->second;
+    }
+    DropListing(known->second);
+    state.directories.erase(known->second);
+    state.numbers.erase(known);
+  }
+  if (state.last_number + 1 == kDirectoryNumbers) {
+    error::Raise(error::kOutOfMemory);
+  }
+  const std::uint32_t number = ++state.last_number;
+  state.directories[number] = {path, st.st_dev, st.st_ino, path == "/"};
+  state.numbers[path] = number;
+  return number;
+}
+
+// Reads a directory afresh and keeps its listing first; an entry that was
+// in the listing kept before keeps its 8.3 name, so that a new name can
+// never take the alias of one that stayed. Nothing when the directory is not
+// there, or no longer the one its number was given to. One that cannot be
+// read raises the number of its failure, as ListDirectory does, and the
+// listing kept before stays as it was.
+const Listing* ReadListing(std::uint32_t number) {
+  FindState& state = State();
+  const Directory& directory = state.directories.at(number);
+  struct stat st;
+  std::vector<Named> entries;
+  if (stat(directory.path.c_str(), &st) != 0 || st.st_dev != directory.device ||
+      st.st_ino != directory.inode ||
+      !ListDirectory(directory.path, [&](std::string_view name) {
+        entries.push_back({NameHash(name), std::string(name), {}});
+      })) {
+    DropListing(number);
+    return nullptr;
+  }
+  std::sort(entries.begin(), entries.end(), [](const Named& a, const Named& b) {
+    return a.key != b.key ? a.key < b.key : a.host < b.host;
+  });
+  // Names that share a hash are told apart by their rank among them; two
+  // share a key only where seventeen share a 36-bit hash.
+  std::uint64_t previous = 0;
+  std::uint64_t rank = 0;
+  for (Named& entry : entries) {
+    const std::uint64_t hash = entry.key;
+    rank = hash == previous ? std::min(rank + 1, kLastRank) : 0;
+    previous = hash;
+    entry.key = hash << kRankBits | rank;
+  }
+
+  auto kept = std::find_if(
+      state.listings.begin(), state.listings.end(),
+      [&](const Listing& listing) { return listing.directory == number; });
+  std::unordered_map<std::string_view, std::string_view> given;
+  if (kept != state.listings.end()) {
+    for (const Named& entry : kept->entries) {
+      given.emplace(entry.host, entry.short_name);
+    }
+  }
+  std::vector<LongName> long_names;
+  long_names.reserve(entries.size());
+  for (const Named& entry : entries) {
+    long_names.push_back(LongNameOf(entry.host));
+    if (auto it = given.find(entry.host); it != given.end()) {
+      long_names.back().kept = it->second;
+    }
+  }
+  std::vector<std::string> short_names = AssignShortNames(long_names);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].short_name = std::move(short_names[i]);
+  }
+  if (kept != state.listings.end()) {
+    state.listings.erase(kept);
+  }
+  state.listings.push_front({number, std::move(entries)});
+  if (state.listings.size() > kKeptListings) {
+    state.listings.pop_back();
+  }
+  return &state.listings.front();
+}
+
+// The listing kept for a directory, or else the directory read again.
+const Listing* ListingOf(std::uint32_t number) {
+  FindState& state = State();
+  for (auto it = state.listings.begin(); it != state.listings.end(); ++it) {
+    if (it->directory == number) {
+      state.listings.splice(state.listings.begin(), state.listings, it);
+      return &state.listings.front();
+    }
+  }
+  return ReadListing(number);
 }
 
 // The host directory a pattern's directory part names: each component by
@@ -234,8 +373,9 @@ std::optional<std::string> ResolveDirectory(std::string_view sjis_dir) {
       host = MatchEntry(parent, host::ToHost(component));
       if (!IsDirectory(Join(parent, host))) {
         host.clear();
-        if (auto entries = ReadDirectory(parent)) {
-          for (const HostEntry& entry : *entries) {
+        const std::optional<std::uint32_t> number = NumberOf(parent);
+        if (const Listing* listing = number ? ReadListing(*number) : nullptr) {
+          for (const Named& entry : listing->entries) {
             if (SameDosName(entry.short_name, component) &&
                 IsDirectory(Join(parent, entry.host))) {
               host = entry.host;
@@ -299,23 +439,70 @@ bool Qualifies(std::uint8_t attribute, std::uint8_t mask) {
   return (attribute & kSelective & ~mask) == 0;
 }
 
-void WriteFindData(std::span<std::uint8_t> area, const Search& search,
-                   std::uint32_t next) {
-  const Entry& entry = search.entries[next - 1];
+void WriteFindData(std::span<std::uint8_t> area, std::string_view pattern11,
+                   std::uint8_t mask, std::uint32_t number, std::uint64_t from,
+                   const Entry& entry) {
   std::fill(area.begin(), area.begin() + kFindDataSize, 0);
   area[kFindState] = kStateMarker;
-  std::copy(search.pattern11.begin(), search.pattern11.end(),
-            area.begin() + kStatePattern);
-  area[kStateMask] = search.mask;
-  PutLong(area, kStateNext, next);
-  PutLong(area, kStateKey, search.key);
+  std::copy(pattern11.begin(), pattern11.end(), area.begin() + kStatePattern);
+  area[kStateMask] = mask;
+  PutBytes(area, kStateDirectory, 3, number);
+  PutBytes(area, kStateFrom, 5, from);
   area[kFindAttribute] = entry.attribute;
   PutWord(area, kFindTime, entry.time);
   PutWord(area, kFindDate, entry.date);
-  PutLong(area, kFindSize, entry.size);
+  PutBytes(area, kFindSize, 4, entry.size);
   const std::size_t length = std::min(entry.name.size(), kFindNameSize - 1);
   std::copy(entry.name.begin(), entry.name.begin() + length,
             area.begin() + kFindName);
+}
+
+struct Found {
+  std::uint64_t key = 0;
+  Entry entry;
+};
+
+// The first entry of key `from` or later that matches the pattern and the
+// mask, described as it is now: one removed since the listing was read is
+// passed over.
+std::optional<Found> NextEntry(const Directory& directory,
+                               const Listing& listing,
+                               std::string_view pattern11, std::uint8_t mask,
+                               std::uint64_t from) {
+  std::optional<Found> found;
+  auto take = [&](std::uint64_t key, const std::string& host_path,
+                  std::string_view host_name, const std::string& short_name) {
+    if (!MatchesFindPattern(pattern11, ElevenByteForm(short_name))) {
+      return false;
+    }
+    std::optional<Entry> entry = Describe(host_path, host_name, short_name);
+    if (!entry || !Qualifies(entry->attribute, mask)) {
+      return false;
+    }
+    found = Found{key, std::move(*entry)};
+    return true;
+  };
+  // A FAT directory holds "." and ".." as its first two entries; its root
+  // has neither.
+  if (!directory.root) {
+    if (from <= kDotKey && take(kDotKey, directory.path, ".", ".")) {
+      return found;
+    }
+    if (from <= kDotDotKey &&
+        take(kDotDotKey, Join(directory.path, ".."), "..", "..")) {
+      return found;
+    }
+  }
+  auto it = std::lower_bound(
+      listing.entries.begin(), listing.entries.end(), from,
+      [](const Named& entry, std::uint64_t key) { return entry.key < key; });
+  for (; it != listing.entries.end(); ++it) {
+    if (take(it->key, Join(directory.path, it->host), it->host,
+             it->short_name)) {
+      return found;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string StripDrive(std::string_view pattern) {
@@ -364,72 +551,53 @@ void FindFirst(const pc98::DosRegisters& in, pc98::DosRegisters& out) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
-  // The whole directory is read here, so find next never reads it.
-  const std::optional<std::vector<HostEntry>> listing = ReadDirectory(*dir);
-  if (!listing) {
+  // Find first always reads the directory, so that a new search sees it as
+  // it is now.
+  const std::optional<std::uint32_t> number = NumberOf(*dir);
+  const Listing* listing = number ? ReadListing(*number) : nullptr;
+  if (listing == nullptr) {
     Fail(out, kDosPathNotFound);
     return;
   }
-
-  Search search;
-  search.pattern11 = *pattern11;
-  search.mask = mask;
-  auto consider = [&](const std::string& host_path, std::string_view host_name,
-                      const std::string& short_name) {
-    if (!MatchesFindPattern(*pattern11, ElevenByteForm(short_name))) {
-      return;
-    }
-    std::optional<Entry> entry = Describe(host_path, host_name, short_name);
-    if (entry && Qualifies(entry->attribute, mask)) {
-      search.entries.push_back(std::move(*entry));
-    }
-  };
-  // A FAT directory holds "." and ".." as its first two entries; its root
-  // has neither.
-  if (!IsRoot(*dir)) {
-    consider(*dir, ".", ".");
-    consider(Join(*dir, ".."), "..", "..");
-  }
-  for (const HostEntry& entry : *listing) {
-    consider(Join(*dir, entry.host), entry.host, entry.short_name);
-  }
-  if (search.entries.empty()) {
+  const std::optional<Found> found = NextEntry(
+      State().directories.at(*number), *listing, *pattern11, mask, kDotKey);
+  if (!found) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
-
-  FindState& state = State();
-  if (++state.last_key == 0) {
-    ++state.last_key;
-  }
-  search.key = state.last_key;
-  state.searches.push_back(std::move(search));
-  if (state.searches.size() > kKeptSearches) {
-    state.searches.pop_front();
-  }
-  WriteFindData(area, state.searches.back(), 1);
+  WriteFindData(area, *pattern11, mask, *number, found->key + 1, found->entry);
   Succeed(out);
 }
 
 void FindNext(pc98::DosRegisters& out) {
   const std::span<std::uint8_t> area = TransferArea();
-  // A record that no search of ours wrote, or one whose search has ended
-  // or been dropped, has nothing more to give.
+  // A record that no search of ours wrote, or one whose search has ended or
+  // whose directory is gone, has nothing more to give.
+  const std::uint64_t from = GetBytes(area, kStateFrom, 5);
+  const auto number =
+      static_cast<std::uint32_t>(GetBytes(area, kStateDirectory, 3));
   FindState& state = State();
-  const std::uint32_t key = GetLong(area, kStateKey);
-  const std::uint32_t next = GetLong(area, kStateNext);
-  auto search = std::find_if(state.searches.begin(), state.searches.end(),
-                             [&](const Search& s) { return s.key == key; });
-  if (area[kFindState] != kStateMarker || search == state.searches.end()) {
+  const auto directory = state.directories.find(number);
+  if (area[kFindState] != kStateMarker || from >= kEndKey ||
+      directory == state.directories.end()) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
-  if (next >= search->entries.size()) {
-    state.searches.erase(search);
+  const std::string pattern11(area.begin() + kStatePattern,
+                              area.begin() + kStateMask);
+  const std::uint8_t mask = area[kStateMask];
+  const Listing* listing = ListingOf(number);
+  const std::optional<Found> found =
+      listing == nullptr
+          ? std::nullopt
+          : NextEntry(directory->second, *listing, pattern11, mask, from);
+  if (!found) {
+    // Ended for good: what is added later is for a new search.
+    PutBytes(area, kStateFrom, 5, kEndKey);
     Fail(out, kDosNoMoreFiles);
     return;
   }
-  WriteFindData(area, *search, next + 1);
+  WriteFindData(area, pattern11, mask, number, found->key + 1, found->entry);
   Succeed(out);
 }
 

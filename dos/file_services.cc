@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +40,12 @@ constexpr int kFirstFile = 1;
 constexpr int kLastFile = 15;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kDirectWrite = std::size_t{64} << 10;
-// MS-DOS text files end at the first Ctrl-Z, whatever follows it.
+// MS-DOS text files end at a Ctrl-Z.
 constexpr char kEndOfText = 0x1A;
+// No end of text before the physical end.
+constexpr std::uint64_t kNoTextEnd = std::numeric_limits<std::uint64_t>::max();
+// The end of a file is read backwards in blocks of this size.
+constexpr std::size_t kTailBlock = std::size_t{64} << 10;
 
 enum class Mode { kClosed, kInput, kOutput };
 
@@ -51,7 +57,12 @@ struct OpenFile {
   std::unique_ptr<char[]> buffer;
   std::size_t begin = 0;
   std::size_t end = 0;
-  bool input_ended = false;  // physical end or Ctrl-Z seen: read no more
+  bool input_ended = false;  // physical end or end of text: read no more
+  // Input: the first Ctrl-Z ends the text, or else the text ends at
+  // text_end, found when the file was opened and only read after that.
+  bool ends_at_first_ctrl_z = true;
+  std::uint64_t text_end = kNoTextEnd;
+  std::uint64_t read_to = 0;  // input: the file's offset of buffer[end]
   bool can_put_back = false;
   off_t written = 0;   // output: bytes written to the file so far
   off_t hinted = 0;    // output: the disk has been asked for bytes up to here
@@ -104,9 +115,10 @@ int Fill(OpenFile& slot, std::size_t wanted) {
   }
   const std::size_t capacity = kBufferSize + 1;
   while (slot.end - slot.begin < wanted && !slot.input_ended) {
-    const ssize_t got = host::RetryInterrupted([&] {
-      return host::Sys().read(slot.fd, slot.buffer.get() + slot.end,
-                              capacity - slot.end);
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
+        capacity - slot.end, slot.text_end - slot.read_to));
+    const ssize_t got = room == 0 ? 0 : host::RetryInterrupted([&] {
+      return host::Sys().read(slot.fd, slot.buffer.get() + slot.end, room);
     });
     if (got < 0) {
       return errno;
@@ -116,12 +128,52 @@ int Fill(OpenFile& slot, std::size_t wanted) {
       break;
     }
     const char* fresh = slot.buffer.get() + slot.end;
-    if (const void* stop = std::memchr(fresh, kEndOfText, got)) {
+    if (const void* stop = slot.ends_at_first_ctrl_z
+                               ? std::memchr(fresh, kEndOfText, got)
+                               : nullptr) {
       slot.end = static_cast<const char*>(stop) - slot.buffer.get();
       slot.input_ended = true;
       break;
     }
     slot.end += got;
+    slot.read_to += static_cast<std::uint64_t>(got);
+  }
+  return 0;
+}
+
+// Where a file of `size` bytes ends its text by TextEnd::kTrailingCtrlZ:
+// at the first Ctrl-Z of the run of Ctrl-Z, CR and LF bytes that ends it,
+// or kNoTextEnd. Only that run is read, backwards from the end, through
+// `block` (kTailBlock bytes). Gives 0 or an errno value.
+int FindTrailingCtrlZ(int fd, std::uint64_t size, char* block,
+                      std::uint64_t& text_end) {
+  text_end = kNoTextEnd;
+  for (std::uint64_t at = size; at > 0;) {
+    const std::size_t part =
+        static_cast<std::size_t>(std::min<std::uint64_t>(at, kTailBlock));
+    at -= part;
+    std::size_t got = 0;
+    while (got < part) {
+      const ssize_t read = host::RetryInterrupted([&] {
+        return host::Sys().pread(fd, block + got, part - got,
+                                 static_cast<off_t>(at + got));
+      });
+      if (read < 0) {
+        return errno;
+      }
+      if (read == 0) {
+        break;  // shortened since its size was taken
+      }
+      got += static_cast<std::size_t>(read);
+    }
+    for (std::size_t n = got; n > 0; --n) {
+      const char byte = block[n - 1];
+      if (byte == kEndOfText) {
+        text_end = at + n - 1;
+      } else if (byte != '\r' && byte != '\n') {
+        return 0;
+      }
+    }
   }
   return 0;
 }
@@ -257,7 +309,7 @@ int CommitSlot(OpenFile& slot) {
 
 }  // namespace
 
-void OpenInput(int file, const std::string& name) {
+void OpenInput(int file, const std::string& name, TextEnd end) {
   OpenFile& slot = Opened(file, Mode::kClosed);
   if (FindDevice(name) != nullptr) {
     auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
@@ -282,6 +334,15 @@ void OpenInput(int file, const std::string& name) {
   Attach(slot, fd);
   slot.buffer = std::move(buffer);
   slot.mode = Mode::kInput;
+  if (end == TextEnd::kTrailingCtrlZ) {
+    slot.ends_at_first_ctrl_z = false;
+    if (int error =
+            FindTrailingCtrlZ(fd, static_cast<std::uint64_t>(st.st_size),
+                              slot.buffer.get(), slot.text_end)) {
+      CloseSlot(slot);
+      host::RaiseSystemError(error, host);
+    }
+  }
 }
 
 void OpenOutput(int file, const std::string& name) {
@@ -401,6 +462,11 @@ void ConsumeInput(int file, std::size_t count) {
 std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
                         std::size_t size) {
   const OpenFile& slot = Opened(file, Mode::kInput);
+  if (offset >= slot.text_end) {
+    return 0;
+  }
+  size = static_cast<std::size_t>(
+      std::min<std::uint64_t>(size, slot.text_end - offset));
   std::size_t got = 0;
   while (slot.fd >= 0 && got < size) {
     const ssize_t part = host::RetryInterrupted([&] {
@@ -413,8 +479,10 @@ std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
     if (part == 0) {
       break;
     }
-    if (const void* stop = std::memchr(into + got, kEndOfText,
-                                       static_cast<std::size_t>(part))) {
+    if (const void* stop = slot.ends_at_first_ctrl_z
+                               ? std::memchr(into + got, kEndOfText,
+                                             static_cast<std::size_t>(part))
+                               : nullptr) {
       return static_cast<std::size_t>(static_cast<const char*>(stop) - into);
     }
     got += static_cast<std::size_t>(part);

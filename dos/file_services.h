@@ -21,14 +21,26 @@
 
 namespace dos {
 
+// Where the text of an input file ends before its physical end.
+enum class TextEnd {
+  // At the first 0x1A (Ctrl-Z) byte, whatever follows it.
+  kFirstCtrlZ,
+  // At a 0x1A byte only where nothing but 0x1A bytes, CRs and LFs follow
+  // it, as MS-DOS editors leave the end of a file; anywhere else 0x1A is a
+  // byte of the text. "ab\x1A\r\n\x1A" gives "ab"; "ab\x1Acd" all of it.
+  kTrailingCtrlZ,
+};
+
 // Opens an existing file for reading. Its input ends at the physical end or
-// at the first 0x1A byte, whichever comes first. Raises 53 or 76 when it is
-// not there, 75 for a directory or anything else on the disk that is not a
-// regular file (a pipe, a socket, a device: refused at once, never waited
-// on), 64 for an empty name. A name that an installed character device has
+// where `end` puts the end of its text, whichever comes first. Raises 53 or
+// 76 when it is not there, 75 for a directory or anything else on the disk
+// that is not a regular file (a pipe, a socket, a device: refused at once,
+// never waited on), 64 for an empty name, 57 when reading its end (for
+// kTrailingCtrlZ) fails. A name that an installed character device has
 // (dos_devices.h) opens that device, whose input is empty; 67 when no MS-DOS
 // handle is free for it.
-void OpenInput(int file, const std::string& name);
+void OpenInput(int file, const std::string& name,
+               TextEnd end = TextEnd::kFirstCtrlZ);
 
 // The lowest file number not in use. Raises 67 when all are.
 int FreeFile();
@@ -79,10 +91,12 @@ void ConsumeInput(int file, std::size_t count);
 
 // Reads an input file's bytes from `offset` on into `into`, as a reading
 // that began there would see them: `size` bytes, or fewer when the input
-// ends first, at its physical end or at the first 0x1A byte from `offset`
-// on. Leaves the file's own reading where it is (a view PeekInput gave
-// stays valid), and may be called from several threads at once. A device's
-// input is empty. A failed read raises its number (57 for an I/O fault).
+// ends first, at its physical end or at the end of its text (kFirstCtrlZ:
+// the first 0x1A byte from `offset` on; kTrailingCtrlZ: where the whole
+// file's text ends, as ReadByte and PeekInput see it). Leaves the file's
+// own reading where it is (a view PeekInput gave stays valid), and may be
+// called from several threads at once. A device's input is empty. A failed
+// read raises its number (57 for an I/O fault).
 std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
                         std::size_t size);
 

@@ -213,10 +213,19 @@ std::vector<std::string> AssignShortNames(const std::vector<LongName>& names) {
   std::vector<std::string> short_names(names.size());
   std::vector<bool> assigned(names.size(), false);
   std::set<std::string> taken;
-  // Names that are already short are served first, so that an alias can
+  // A name already given stays, so that it names the same entry while the
+  // directory changes around it.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].kept.empty()) {
+      taken.insert(names[i].kept);
+      short_names[i] = names[i].kept;
+      assigned[i] = true;
+    }
+  }
+  // Names that are already short are served next, so that an alias can
   // never take a name a real entry has.
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].exact && IsShortName(names[i].sjis)) {
+    if (!assigned[i] && names[i].exact && IsShortName(names[i].sjis)) {
       std::string upper = UpperCaseDosName(names[i].sjis);
       if (taken.insert(upper).second) {
         short_names[i] = std::move(upper);

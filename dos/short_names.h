@@ -40,17 +40,21 @@ bool IsShortName(std::string_view sjis_name);
 
 // One entry of a directory, in Shift JIS; `exact` is false when the host
 // name had characters that Shift JIS cannot hold (already replaced by "_").
+// `kept` is the 8.3 name the entry was given when the directory was read
+// before, or empty.
 struct LongName {
   std::string sjis;
   bool exact = true;
+  std::string kept{};
 };
 
-// The 8.3 names of a directory's entries, in the same order: a name that is
-// already a valid 8.3 name keeps it, upper-cased, when no earlier entry took
-// it; every other one gets an alias as FAT file systems make one, the
-// upper-cased name cut to 6 bytes, a numeric tail and the extension's first
-// three bytes (LONGNA~1.TXT), numbered so that no two entries share a name.
-// Raises nothing.
+// The 8.3 names of a directory's entries, in the same order: an entry with a
+// kept name keeps it; a name that is already a valid 8.3 name keeps it,
+// upper-cased, when no kept name or earlier entry took it; every other one
+// gets an alias as FAT file systems make one, the upper-cased name cut to 6
+// bytes, the lowest free numeric tail and the extension's first three bytes
+// (LONGNA~1.TXT), numbered in the entries' order so that no two entries share
+// a name. Raises nothing.
 std::vector<std::string> AssignShortNames(const std::vector<LongName>& names);
 
 }  // namespace dos

@@ -5,7 +5,9 @@
 //   dir_list [pattern]     pattern as in SUB\*.TXT; *.* when none is given
 //
 // A pattern that names a directory lists what is in it. Hidden entries are
-// listed too. Text goes out in the locale's codeset.
+// listed too; the last column shows each entry's attributes, R H S D A
+// (read-only, hidden, system, directory, archive), a '-' where one is not
+// set. Text goes out in the locale's codeset.
 
 #include <clocale>
 #include <cstdint>
@@ -48,9 +50,27 @@ std::string TwoDigits(unsigned value) {
   return digits;
 }
 
+// The attribute byte as the letters R H S D A, '-' for a bit not set.
+std::string AttributeLetters(int attribute) {
+  struct Letter {
+    std::uint8_t bit;
+    char letter;
+  };
+  static constexpr Letter kLetters[] = {
+      {dos::kAttributeReadOnly, 'R'}, {dos::kAttributeHidden, 'H'},
+      {dos::kAttributeSystem, 'S'},   {dos::kAttributeDirectory, 'D'},
+      {dos::kAttributeArchive, 'A'},
+  };
+  std::string letters;
+  for (const Letter& each : kLetters) {
+    letters += (attribute & each.bit) != 0 ? each.letter : '-';
+  }
+  return letters;
+}
+
 // One DIR line: name and extension in their columns, the size or <DIR>,
-// the date as YY-MM-DD and the time as HH:MM. "." and ".." have no
-// extension column of their own.
+// the date as YY-MM-DD, the time as HH:MM and the attributes. "." and ".."
+// have no extension column of their own.
 std::string EntryLine(const shiftjis::Text& name, int attribute,
                       const toolbox::FindRecord& record) {
   shiftjis::Text base = name;
@@ -70,7 +90,7 @@ std::string EntryLine(const shiftjis::Text& name, int attribute,
          PadLeft(size, 10) + "  " + TwoDigits(1980 + (date >> 9)) + "-" +
          TwoDigits((date >> 5) & 0x0F) + "-" + TwoDigits(date & 0x1F) + "  " +
          PadLeft(std::to_string(time >> 11), 2) + ":" +
-         TwoDigits((time >> 5) & 0x3F);
+         TwoDigits((time >> 5) & 0x3F) + "  " + AttributeLetters(attribute);
 }
 
 bool HasWildcard(const shiftjis::Text& pattern) {

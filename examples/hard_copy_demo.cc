@@ -62,8 +62,15 @@ std::string Sjis(const std::string& utf8) {
   return out;
 }
 
-void Put(int row, int column, const std::string& utf8, int foreground = 7,
-         int background = 0) {
+// The console's colour numbers (pc98/console.h).
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kGreen = 2;
+constexpr int kRed = 4;
+constexpr int kWhite = 7;
+
+void Put(int row, int column, const std::string& utf8, int foreground = kWhite,
+         int background = kBlack) {
   pc98::SetColor(foreground, background);
   pc98::PlaceCursor(row, column);
   pc98::WriteText(Sjis(utf8));
@@ -73,7 +80,7 @@ void FillScreen() {
   pc98::ClearScreen();
   std::string title = Sjis("  OKIKAERU  画面ハードコピーの見本");
   title.resize(80, ' ');  // the whole top row in reverse video
-  pc98::SetColor(0, 7);
+  pc98::SetColor(kBlack, kWhite);
   pc98::PlaceCursor(1, 1);
   pc98::WriteText(title);
   Put(3, 3, "春はあけぼの。やうやう白くなりゆく山ぎは、少しあかりて、");
@@ -82,12 +89,12 @@ void FillScreen() {
   Put(7, 3, "全角英数：ＡＢＣ１２３  ASCII: The quick brown fox.");
   Put(8, 3, "NEC 特殊文字：①②③ Ⅰ Ⅱ Ⅲ ㈱ № ㍉   IBM 拡張：ⅰⅱⅲ 髙﨑");
   Put(10, 3, "［");
-  Put(10, 5, "反転表示", 0, 7);
+  Put(10, 5, "反転表示", kBlack, kWhite);
   Put(10, 13, "］の文字は白黒が逆になります。");
   Put(11, 3, "色：");
-  Put(11, 7, "赤", 2);
-  Put(11, 10, "緑", 4);
-  Put(11, 13, "青", 1);
+  Put(11, 7, "赤", kRed);
+  Put(11, 10, "緑", kGreen);
+  Put(11, 13, "青", kBlue);
   Put(11, 16, "（色は印刷されません）");
   const char* kana[] = {"あいうえお", "かきくけこ", "さしすせそ", "たちつてと",
                         "なにぬねの", "はひふへほ", "まみむめも", "やゆよ",
@@ -97,7 +104,7 @@ void FillScreen() {
     Put(13 + i, 16, std::to_string(i + 1) + " 行目");
   }
   Put(24, 3, "グラフィック画面の円と枠も重ねて印刷しています。");
-  Put(25, 1, "ｴﾗｰ ﾃﾞｽ｡OK? ", 0, 7);
+  Put(25, 1, "ｴﾗｰ ﾃﾞｽ｡OK? ", kBlack, kWhite);
 }
 
 // A frame on plane 0 and a circle on plane 1, in the screen's lower right.

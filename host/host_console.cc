@@ -29,13 +29,15 @@ bool InputIsEchoed() {
 
 }  // namespace
 
-std::unique_ptr<pc98::ConsoleDevice> OpenHostConsole() {
-  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+std::unique_ptr<pc98::ConsoleDevice> OpenHostConsole(bool output_is_data) {
+  const int out_fd = output_is_data ? STDERR_FILENO : STDOUT_FILENO;
+  std::FILE* const out = output_is_data ? stderr : stdout;
+  bool terminal = isatty(STDIN_FILENO) && isatty(out_fd);
   if (terminal && TerminalCanPlaceCursor(TerminalType())) {
-    std::fflush(stdout);
-    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+    std::fflush(out);
+    return std::make_unique<TerminalConsole>(STDIN_FILENO, out_fd);
   }
-  return std::make_unique<StreamConsole>(stdin, stdout,
+  return std::make_unique<StreamConsole>(stdin, out,
                                          terminal && InputIsEchoed());
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds okikaeru as a packager would (a compiler and CMake only, Debian's
-# build flags), installs it into a prefix and builds a program against that,
-# then makes the Debian package, installs it with dpkg, tries it on PATH and
-# in man, builds the same program against /usr, and removes the package.
-# The dpkg part needs root and is skipped without it.
+# build flags), installs it into a prefix and builds a program against that;
+# then builds the Debian packages from the committed tree in a scratch
+# folder, checks them with lintian, unpacks them into a throw-away root and
+# runs the program and the same consumer from there. Nothing is installed
+# into or removed from this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -14,18 +15,17 @@ jobs=${OKIKAERU_JOBS:-$(nproc)}
 parallel=(-j"$jobs")
 case " ${MAKEFLAGS:-} " in *jobserver*) parallel=() ;; esac
 work=$(mktemp -d)
-installed=0
-cleanup() {
-  if [ "$installed" = 1 ]; then
-    dpkg -r okikaeru >/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "check-package: $*" >&2
   exit 1
+}
+
+# grep -q for the end of a pipeline: it reads all its input, so that the
+# command before it is not cut off and, under pipefail, the test lost.
+has() {
+  grep "$@" >/dev/null
 }
 
 # Expects the consumer's output for a known command line.
@@ -59,42 +59,129 @@ cmake --build "$work/consumer-prefix" >/dev/null
 check_consumer "$work/consumer-prefix/consumer"
 echo "check-package: install into a prefix and build against it: ok"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "check-package: not root, the Debian package is not installed" >&2
-  exit 0
+# The Debian packages. debian/changelog carries the project's version.
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "debian/changelog is at $changelog_version, the project at $version"
+
+# Built from the committed tree, unpacked in a scratch folder, so that
+# nothing is written beside the working tree and no build folder is packed.
+# The suite has just run: nocheck, which also leaves the tests unbuilt. The
+# build keeps a parallelism of its own rather than a job server's.
+[ -z "$(git status --porcelain)" ] ||
+  echo "check-package: uncommitted changes are not in the Debian packages" >&2
+debian=$work/debian
+source=$debian/okikaeru-$version
+mkdir -p "$source"
+git archive HEAD | tar -x -C "$source"
+if ! (cd "$source" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc) \
+  >"$debian/build.log" 2>&1; then
+  tail -40 "$debian/build.log" >&2
+  fail "dpkg-buildpackage failed"
+fi
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+changes=$debian/okikaeru_${version}_$arch.changes
+grep -qx 'Format: 3.0 (native)' "$debian/okikaeru_$version.dsc" ||
+  fail "the source package is not 3.0 (native)"
+for package in okikaeru libokikaeru-dev okikaeru-dbgsym; do
+  deb=$debian/${package}_${version}_$arch.deb
+  [ -f "$deb" ] || fail "no $package package"
+  [ "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
+    "Package: $package Version: $version " ] || fail "bad control fields in $deb"
+done
+program_deb=$debian/okikaeru_${version}_$arch.deb
+dev_deb=$debian/libokikaeru-dev_${version}_$arch.deb
+
+# No error and no warning; the informational tags that stay are shown.
+if ! lintian -I --fail-on error,warning "$changes" >"$debian/lintian.txt" 2>&1; then
+  cat "$debian/lintian.txt" >&2
+  fail "lintian reports errors or warnings"
+fi
+grep -v 'running with root privileges' "$debian/lintian.txt" |
+  sed 's/^/check-package: lintian: /' || true
+
+# What each package holds.
+dpkg-deb -c "$program_deb" | has -E '\.(h|a|cmake)$' &&
+  fail "okikaeru holds files of the libraries"
+dpkg-deb -c "$dev_deb" | has '/usr/bin/' && fail "libokikaeru-dev holds programs"
+
+# The throw-away root, both packages unpacked into it.
+root=$work/root
+mkdir "$root"
+dpkg-deb -x "$program_deb" "$root"
+dpkg-deb -x "$dev_deb" "$root"
+for file in usr/bin/okikaeru usr/share/man/man1/okikaeru.1.gz \
+  usr/share/man/ja/man1/okikaeru.1.gz \
+  usr/share/doc/okikaeru/copyright usr/share/doc/okikaeru/changelog.gz \
+  usr/share/doc/libokikaeru-dev/copyright \
+  usr/share/doc/libokikaeru-dev/changelog.gz \
+  usr/include/okikaeru/toolbox/split_command_line.h; do
+  [ -f "$root/$file" ] || fail "$file is not in the packages"
+done
+for library in gen shiftjis pc98 host dos; do
+  compgen -G "$root/usr/lib/*/libokikaeru_$library.a" >/dev/null ||
+    fail "libokikaeru_$library.a is not in libokikaeru-dev"
+done
+config=$(compgen -G "$root/usr/lib/*/cmake/okikaeru/okikaeruConfig.cmake") ||
+  fail "the CMake package config is not in libokikaeru-dev"
+head -1 "$root/usr/share/doc/okikaeru/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable form"
+grep -q '^License: Expat' "$root/usr/share/doc/okikaeru/copyright" ||
+  fail "no licence in the copyright file"
+# A config that looks for zlib needs the package that has it.
+if grep -B1 'find_dependency(ZLIB)' "$config" | has -E '^if\("(TRUE|ON|YES|Y|1)"\)'; then
+  dpkg-deb -f "$dev_deb" Depends | has -E '(^|, )zlib1g-dev( |,|$)' ||
+    fail "libokikaeru-dev's config asks for zlib, its Depends do not"
 fi
 
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/okikaeru_"$version"_*.deb)
-[ "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
-  "Package: okikaeru Version: $version " ] || fail "bad control fields in $deb"
+# Debian's flags: bound at load, read-only relocations, fortified calls,
+# position independent; stripped, the debug symbols in the -dbgsym package.
+program=$root/usr/bin/okikaeru
+readelf -dW "$program" | has 'BIND_NOW' || fail "okikaeru is not bound now"
+readelf -lW "$program" | has 'GNU_RELRO' || fail "okikaeru has no RELRO"
+readelf --dyn-syms -W "$program" | has '__[a-z_]*_chk' ||
+  fail "okikaeru calls no fortified function"
+readelf -hW "$program" | has 'Type: *DYN' || fail "okikaeru is not position independent"
+readelf -SW "$program" | has -E '\.(symtab|debug_info) ' && fail "okikaeru is not stripped"
+build_id=$(readelf -nW "$program" | sed -n 's/.*Build ID: *//p')
+[ -n "$build_id" ] || fail "okikaeru has no build id"
+dpkg-deb -c "$debian/okikaeru-dbgsym_${version}_$arch.deb" |
+  has "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" ||
+  fail "okikaeru-dbgsym has no debug file for build id $build_id"
 
-# One package check at a time on this machine; dpkg has its own lock.
-exec 9>"${TMPDIR:-/tmp}/okikaeru-check-package.lock"
-flock 9
-dpkg -i "$deb" >/dev/null
-installed=1
-[ "$(command -v okikaeru)" = /usr/bin/okikaeru ] || fail "okikaeru is not on PATH"
-[ "$(okikaeru --version)" = "okikaeru $version" ] || fail "okikaeru --version is wrong"
-man -P cat okikaeru 2>/dev/null | grep -q 'okikaeru - rewrite a Shift JIS' ||
-  fail "man okikaeru shows no page"
-LC_ALL=C.UTF-8 man -L ja -P cat okikaeru 2>/dev/null | grep -q 'Shift JIS のテキストファイル' ||
-  fail "man -L ja okikaeru shows no Japanese page"
-grep -q 'MIT License' /usr/share/doc/okikaeru/copyright || fail "no licence in the package"
-cmake -S tests/install/consumer -B "$work/consumer-usr" >/dev/null
-cmake --build "$work/consumer-usr" >/dev/null
-check_consumer "$work/consumer-usr/consumer"
-mapfile -t files < <(dpkg -L okikaeru)
-dpkg -r okikaeru >/dev/null
-installed=0
-dpkg-query -W -f='${Status}' okikaeru 2>/dev/null | grep -q 'install ok installed' &&
-  fail "okikaeru is still installed"
-for path in "${files[@]}"; do
-  # Directories that other packages share stay; our own files and folders go.
-  case "$path" in
-    */okikaeru | */okikaeru/* | */okikaeru.1 | */libokikaeru_*) ;;
-    *) continue ;;
-  esac
-  [ ! -e "$path" ] || fail "$path is left after dpkg -r"
-done
-echo "check-package: the Debian package installs, runs, builds against and removes: ok"
+# The program from the root: its version and a rewrite of the sample.
+[ "$("$program" --version)" = "okikaeru $version" ] ||
+  fail "the packaged okikaeru --version is wrong"
+mkdir "$work/run"
+cp examples/sample.txt examples/sample.prs "$work/run"/
+(cd "$work/run" && "$program" /Fsample.prs sample.txt </dev/null >/dev/null) ||
+  fail "the packaged okikaeru failed on the sample"
+cmp -s examples/sample.txt "$work/run/OKIKAERU.ORG" || fail "the backup is not the sample"
+[ "$(iconv -f CP932 -t UTF-8 "$work/run/sample.txt")" = \
+  "$(iconv -f CP932 -t UTF-8 examples/sample.txt |
+    sed 's/猫/犬/g; s/cat/dog/g; s/ニャーニャー/ワンワン/g')" ] ||
+  fail "the packaged okikaeru rewrote the sample wrong"
+
+# The manual pages, compressed, as man shows them.
+man -P cat -l "$root/usr/share/man/man1/okikaeru.1.gz" 2>/dev/null |
+  has 'okikaeru - rewrite a Shift JIS' || fail "the manual page does not show"
+LC_ALL=C.UTF-8 man -P cat -l "$root/usr/share/man/ja/man1/okikaeru.1.gz" 2>/dev/null |
+  has 'Shift JIS のテキストファイル' || fail "the Japanese manual page does not show"
+
+# The completion of the long options.
+cmp -s "$source/completion/okikaeru" \
+  "$root/usr/share/bash-completion/completions/okikaeru" ||
+  fail "the bash completion is not in the okikaeru package"
+bash -c "source '$root/usr/share/bash-completion/completions/okikaeru' &&
+  complete -p okikaeru" >/dev/null || fail "the bash completion does not load"
+
+# The consumer built against the root's libraries and nothing of the host's.
+cmake -S tests/install/consumer -B "$work/consumer-root" \
+  -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+grep -q "^okikaeru_DIR:PATH=$root/" "$work/consumer-root/CMakeCache.txt" ||
+  fail "the consumer did not find the packaged config"
+cmake --build "$work/consumer-root" >/dev/null
+check_consumer "$work/consumer-root/consumer"
+echo "check-package: the Debian packages build, pass lintian, run and build against from a throw-away root: ok"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything three times (plain, with ASan+UBSan, with TSan) and runs
-# every test of each build; checks the install, a program built against it
-# and the Debian package, from a build with Debian's own build flags as
-# errors; and runs each fuzz target for a bounded time.
+# every test of each build; checks the install and a program built against
+# it, from a build with Debian's own build flags as errors, and the Debian
+# packages; and runs each fuzz target for a bounded time.
 #
 # Every stage is a rule of one make, so that the builds share its job
 # server and keep as many compilers busy as there are jobs, and each

@@ -41,6 +41,18 @@ std::string_view BlockRewriter::Rewrite(std::string_view block) {
   return *rewritten;
 }
 
+void BlockRewriter::KeepCounts() {
+  for (std::size_t k = 0; k < counts_.size(); ++k) {
+    counts_[k] += block_counts_[k];
+  }
+}
+
+void BlockRewriter::AddCounts(const std::vector<std::uint64_t>& counts) {
+  for (std::size_t k = 0; k < counts_.size(); ++k) {
+    counts_[k] += counts[k];
+  }
+}
+
 void BlockRewriter::TakeResult(std::string_view result, Bytes& into) {
   for (Bytes& bytes : at_once_) {
     if (bytes.Holds(result)) {
@@ -55,7 +67,7 @@ void BlockRewriter::TakeResult(std::string_view result, Bytes& into) {
 void BlockRewriter::WriteLineByLine(std::string_view block) {
   ForEachText(block, [&](std::string_view content) {
     Text text(content);
-    plan_.Rewrite(text, texts_[0]);
+    plan_.Rewrite(text, texts_[0], counts_.data());
     WriteLine(kOutputFile, text);
   });
 }
@@ -63,6 +75,7 @@ void BlockRewriter::WriteLineByLine(std::string_view block) {
 std::optional<std::string_view> BlockRewriter::RewriteBlock(
     std::string_view block, std::size_t longest) {
   const std::vector<PairStage>& stages = plan_.stages();
+  std::fill(block_counts_.begin(), block_counts_.end(), 0);
   if (longest == kUnmeasured &&
       (stages.empty() || stages.front().scan == nullptr)) {
     longest = LongestCrLfLine(block);
@@ -103,14 +116,16 @@ void BlockRewriter::RewriteWithPair(std::size_t k, std::string_view& current,
   const Finder& finder = plan_.finder(k);
   const std::string_view replacement = plan_.replacement(k);
   if (in >= 0 && replacement.size() == finder.text.size()) {
-    ReplaceAllInPlace(texts_[in], finder, replacement);
+    block_counts_[k] += ReplaceAllInPlace(texts_[in], finder, replacement);
     return;
   }
   int out = in == 0 ? 1 : 0;
-  if (!ReplaceAllInto(current, finder, replacement, std::string_view::npos,
-                      texts_[out])) {
+  const std::size_t replaced = ReplaceAllInto(
+      current, finder, replacement, std::string_view::npos, texts_[out]);
+  if (replaced == 0) {
     return;
   }
+  block_counts_[k] += replaced;
   const std::size_t grown = texts_[out].size() > current.size()
                                 ? texts_[out].size() - current.size()
                                 : 0;
@@ -141,9 +156,18 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   }
   char* const begin =
       out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
+  const std::size_t members = stage.end - stage.first;
+  if (stage_counts_.size() < members) {
+    stage_counts_.resize(members);
+  }
+  std::fill_n(stage_counts_.begin(), members, 0);
+  if (logged_.size() < count) {
+    logged_.resize(count);
+  }
   const Rewritten done = plan_.rewrite_occurrences()(
       {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
-       stage.members.data(), stage.scan.get(), begin});
+       stage.members.data(), stage.scan.get(), begin, stage_counts_.data(),
+       logged_.data()});
   if (done.write == begin) {
     return AtOnce::kUnchanged;
   }
@@ -155,6 +179,9 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     return AtOnce::kMightBeTooLong;
   }
   longest = bound;
+  for (std::size_t i = 0; i < members; ++i) {
+    block_counts_[stage.first + i] += stage_counts_[i];
+  }
   const std::size_t rest = text.size() - done.copied;
   std::memcpy(done.write, text.data() + done.copied, rest);
   out.SetSize(static_cast<std::size_t>(done.write + rest - begin));

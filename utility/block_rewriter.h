@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "shiftjis/text.h"
 #include "utility/bytes.h"
@@ -20,7 +22,8 @@ namespace utility {
 class BlockRewriter {
  public:
   // `plan` outlives the rewriter.
-  explicit BlockRewriter(const PairPlan& plan) : plan_(plan) {}
+  explicit BlockRewriter(const PairPlan& plan)
+      : plan_(plan), counts_(plan.size()), block_counts_(plan.size()) {}
   BlockRewriter(const BlockRewriter&) = delete;
   BlockRewriter& operator=(const BlockRewriter&) = delete;
 
@@ -32,6 +35,17 @@ class BlockRewriter {
   // TakeResult. Raises 5 for a line over the limit, or one that would be
   // after any pair.
   std::string_view Rewrite(std::string_view block);
+
+  // Adds what the last Rewrite replaced to the counts: called once its
+  // result is sure to be written, since a block that fails is done again
+  // line by line, which counts for itself.
+  void KeepCounts();
+
+  // The replacements each pair made in the lines written so far:
+  // WriteLineByLine's, and Rewrite's where kept.
+  const std::vector<std::uint64_t>& counts() const { return counts_; }
+  // Adds another rewriter's counts to these.
+  void AddCounts(const std::vector<std::uint64_t>& counts);
 
   // Puts a result of Rewrite into `into`, which this rewriter no longer
   // touches: its own buffer where it can, a copy otherwise.
@@ -71,6 +85,13 @@ class BlockRewriter {
   // What the stages' scans find, one set for all of them.
   PairScan::Found found_;
   bool crlf_so_far_ = true;
+  // By pair: kept, and of the block being rewritten; and by member of the
+  // stage being read.
+  std::vector<std::uint64_t> counts_;
+  std::vector<std::uint64_t> block_counts_;
+  std::vector<std::uint64_t> stage_counts_;
+  // The members replaced since a run of overlapping occurrences began.
+  std::vector<std::uint16_t> logged_;
 };
 
 }  // namespace utility

@@ -58,7 +58,6 @@ void CommitResult() {
   RunOrRaise({"COPY", TargetName, kBackupFileName});
   RunOrRaise({"COPY", kTemporaryFileName, TargetName});
   dos::DeleteFile(kTemporaryFileName);
-  EndRun();
 }
 
 void RestoreBackup() {

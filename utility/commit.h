@@ -19,14 +19,14 @@ int RunCommand(const std::vector<shiftjis::Text>& words);
 void StampTarget();
 
 // Copies the target to "OKIKAERU.ORG", then "OKIKAERU.$$$" over the target,
-// deletes "OKIKAERU.$$$" and ends the run. Neither copy moves data where the
-// file system allows: the backup takes the target's old inode, the target
-// the rewritten one (see SetReplacedFileNames and SetHandOverFileNames).
-// A failed copy raises its number: after a failed backup the target is not
-// replaced, and after a failed commit "OKIKAERU.$$$" stays, since it holds
-// the only rewritten text. A target that is no longer as StampTarget found
-// it (another program wrote it during the pass) raises 70 before anything
-// is copied.
+// and deletes "OKIKAERU.$$$"; the run's end is the caller's. Neither copy moves
+// data where the file system allows: the backup takes the target's old inode,
+// the target the rewritten one (see SetReplacedFileNames and
+// SetHandOverFileNames). A failed copy raises its number: after a failed backup
+// the target is not replaced, and after a failed commit "OKIKAERU.$$$" stays,
+// since it holds the only rewritten text. A target that is no longer as
+// StampTarget found it (another program wrote it during the pass) raises 70
+// before anything is copied.
 void CommitResult();
 
 // Copies "OKIKAERU.ORG" back over the target and ends the run. A copy that

@@ -9,6 +9,7 @@
 
 #include "dos/file_services.h"
 #include "pc98/console.h"
+#include "utility/error_texts.h"
 #include "utility/messages.h"
 #include "utility/run_values.h"
 
@@ -30,15 +31,6 @@ std::size_t SkipDigits(const Text& text, std::size_t at) {
     ++at;
   }
   return at;
-}
-
-const char* MessageText(int number) {
-  for (const auto& entry : messages::kErrorTexts) {
-    if (entry.number == number) {
-      return entry.text;
-    }
-  }
-  return messages::kUndefinedError;
 }
 
 }  // namespace
@@ -102,7 +94,14 @@ bool ParseNumber(const Text& answer, float& value, bool& overflow) {
   return true;
 }
 
-int ErrorReport(int number) {
+Text ErrorLine(int number) {
+  const Text& about = StepFileName.empty() ? TargetName : StepFileName;
+  return about.empty() ? ErrorMessage(number)
+                       : about + ": " + ErrorMessage(number);
+}
+
+int ErrorReport(int number, bool answers_typed) {
+  StandardErrorLines.push_back(ErrorLine(number));
   // The lines written so far reach their file before the report waits for
   // its answer, which a kill or a hang-up may never let come.
   dos::FlushFiles();
@@ -116,6 +115,10 @@ int ErrorReport(int number) {
   for (;;) {
     pc98::WriteText(messages::kAcknowledgePrompt);
     pc98::WriteText("? ");
+    if (!answers_typed) {
+      pc98::WriteLineEnd();
+      break;
+    }
     bool overflow = false;
     if (ParseNumber(pc98::ReadConsoleLine(), acknowledgement, overflow)) {
       break;
@@ -132,8 +135,13 @@ int ErrorReport(int number) {
 
 int LastResortReport(int number) {
   try {
+    StandardErrorLines.push_back(ErrorLine(number));
+  } catch (...) {
+    // No memory for the line: the console's report still stands.
+  }
+  try {
     pc98::WriteLineEnd();
-    pc98::WriteText(MessageText(number));
+    pc98::WriteText(ErrorTableText(number));
     pc98::WriteLineEnd();
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", 0u,

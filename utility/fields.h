@@ -10,8 +10,8 @@
 
 namespace utility {
 
-// True when the next byte of input file `file` would be its end (physical
-// end or 0x1A). Reads nothing.
+// True when the next byte of input file `file` would be the end of its text
+// (as it was opened to end: see dos::OpenInput). Reads nothing.
 bool AtFileEnd(int file);
 
 // The next field of input file `file`. Raises 62 when only spaces are left

@@ -33,13 +33,13 @@ unsigned Threads(int chosen) {
 
 }  // namespace
 
-void LinePass(const shiftjis::Text& target, const PairLists& pairs,
-              int last_pair, const LinePassOptions& options) {
+LinePassResult LinePass(const shiftjis::Text& target, const PairLists& pairs,
+                        int last_pair, const LinePassOptions& options) {
   const std::size_t most_block =
       options.block_bytes == 0
           ? kMostBlock
           : std::clamp(options.block_bytes, kLeastBlock, kMostBlock);
-  dos::OpenInput(kInputFile, target);
+  dos::OpenInput(kInputFile, target, dos::TextEnd::kTrailingCtrlZ);
   dos::OpenOutput(kOutputFile, kTemporaryFileName);
   const std::size_t stretch = std::min(most_block, kStretch);
   const std::string_view ahead = dos::PeekInput(kInputFile, stretch + 1);
@@ -48,17 +48,20 @@ void LinePass(const shiftjis::Text& target, const PairLists& pairs,
   // Made once, and only read from here on, by every thread.
   const PairPlan plan(pairs, last_pair, sample, options.vector_unit);
   BlockRewriter pass(plan);
+  // Read as the pass reads the target, so that it is read once.
+  EncodingGuess guess;
   if (plan.WholeLines() && threads > 0 &&
       (options.threads > 0 || ahead.size() > stretch)) {
-    ParallelPass(plan, pass, threads, stretch);
+    ParallelPass(plan, pass, threads, stretch, guess);
   } else {
-    SequentialPass(pass, most_block);
+    SequentialPass(pass, most_block, guess);
   }
   dos::CloseAllFiles();
+  return {pass.counts(), guess.Result()};
 }
 
-void RunLinePass() {
-  LinePass(TargetName, PairTable, LastPair);
+LinePassResult RunLinePass() {
+  return LinePass(TargetName, PairTable, LastPair);
 }
 
 }  // namespace utility

@@ -2,6 +2,7 @@
 // and keeps the old text in OKIKAERU.ORG.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "pc98/console.h"
 #include "utility/options.h"
 #include "utility/run_driver.h"
+#include "utility/run_values.h"
+#include "utility/standard_error.h"
 #include "utility/usage.h"
 
 int main(int argc, char** argv) {
@@ -32,15 +35,29 @@ int main(int argc, char** argv) {
     // A full disk or a closed pipe must not pass for a shown text.
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (!options.unknown.empty()) {
+    return utility::RefuseUnknownOptions(options);
+  }
+  int status;
   try {
-    std::unique_ptr<pc98::ConsoleDevice> console = host::OpenHostConsole();
+    // A preview's standard output is the diff alone.
+    std::unique_ptr<pc98::ConsoleDevice> console =
+        host::OpenHostConsole(options.dry_run);
     pc98::InstallConsole(console.get());
     dos::SetCommandTailFromArguments(static_cast<int>(rest.size() - 1),
                                      rest.data());
-    return utility::Run(options);
+    // A script's input is never read for the error report's answer: the
+    // line it would take belongs to a later command.
+    status = utility::Run(options, isatty(STDIN_FILENO) == 1);
+    pc98::InstallConsole(nullptr);
   } catch (...) {
     // Nothing of the run could report this one: the console itself failed.
     std::fputs("okikaeru: the console could not be used\n", stderr);
     return 255;
   }
+  // The console has given the terminal back: these stand below its screen.
+  for (const auto& line : utility::StandardErrorLines) {
+    utility::SayOnStandardError(line);
+  }
+  return status;
 }

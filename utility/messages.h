@@ -92,6 +92,87 @@ inline constexpr char kUndefinedError[] =
     "\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD(ERR=?"
     "?)";
 
+// Texts said on standard error, in the locale's language (see
+// utility/error_texts.h).
+struct Bilingual {
+  const char* japanese;
+  const char* english;
+};
+// No word of the command line names a file to rewrite; the switch words
+// read, when there are any, follow kReadAsSwitches.
+// 書き換えるファイルがありません
+inline constexpr Bilingual kNoTarget = {
+    "\x8F\x91\x82\xAB\x8A\xB7\x82\xA6\x82\xE9\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+    "no file to rewrite"};
+// 。スイッチと読んだ語:
+inline constexpr Bilingual kReadAsSwitches = {
+    "\x81"
+    "B\x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xC6\x93\xC7\x82\xF1\x82\xBE\x8C\xEA:",
+    "; read as switches:"};
+// / か - で始まる語はスイッチです。パスは 'sub\doc.txt' や '\tmp\x\doc.txt'
+// のように \ で区切ってください
+inline constexpr Bilingual kSwitchHint = {
+    "/ \x82\xA9 - \x82\xC5\x8En\x82\xDC\x82\xE9\x8C\xEA\x82\xCD\x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xC5\x82\xB7\x81"
+    "B\x83p\x83X\x82\xCD 'sub\\doc.txt' \x82\xE2 '\\tmp\\x\\doc.txt' "
+    "\x82\xCC\x82\xE6\x82\xA4\x82\xC9 \\ "
+    "\x82\xC5\x8B\xE6\x90\xD8\x82\xC1\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
+    "a word that begins with / or - is a switch: write a path with "
+    "backslashes, as 'sub\\doc.txt' or '\\tmp\\x\\doc.txt'"};
+// Followed by the word past the third that is not a switch.
+// 読むのは最初の 3 語までです。その後の語:
+inline constexpr Bilingual kPastTheThird = {
+    "\x93\xC7\x82\xDE\x82\xCC\x82\xCD\x8D\xC5\x8F\x89\x82\xCC 3 "
+    "\x8C\xEA\x82\xDC\x82\xC5\x82\xC5\x82\xB7\x81"
+    "B\x82\xBB\x82\xCC\x8C\xE3\x82\xCC\x8C\xEA:",
+    "only the first three words are read; after them:"};
+// 使い方: okikaeru [/F組ファイル | /B] ファイル   (詳しくは okikaeru --help)
+inline constexpr Bilingual kShortUsage = {
+    "\x8Eg\x82\xA2\x95\xFB: okikaeru [/F\x91g\x83t\x83@\x83"
+    "C\x83\x8B | /B] \x83t\x83@\x83"
+    "C\x83\x8B   (\x8F\xDA\x82\xB5\x82\xAD\x82\xCD okikaeru --help)",
+    "usage: okikaeru [/Fpairs | /B] FILE   (okikaeru --help tells more)"};
+// Followed by the words that name files.
+// ファイルが複数あります:
+inline constexpr Bilingual kSeveralTargets = {
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x95\xA1\x90\x94\x82\xA0\x82\xE8\x82\xDC\x82\xB7:",
+    "more than one file to rewrite:"};
+// バックアップ OKIKAERU.ORG は 1 ファイル分なので、1 回に 1
+// ファイルずつ実行してください。例: for f in *.txt; do okikaeru /Fpairs "$f";
+// done
+inline constexpr Bilingual kOneBackup = {
+    "\x83o\x83"
+    "b\x83N\x83"
+    "A\x83"
+    "b\x83v OKIKAERU.ORG \x82\xCD 1 \x83t\x83@\x83"
+    "C\x83\x8B\x95\xAA\x82\xC8\x82\xCC\x82\xC5\x81"
+    "A1 \x89\xF1\x82\xC9 1 \x83t\x83@\x83"
+    "C\x83\x8B\x82\xB8\x82\xC2\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82"
+    "\xB3\x82\xA2\x81"
+    "B\x97\xE1: for f in *.txt; do okikaeru /Fpairs \"$f\"; done",
+    "the backup OKIKAERU.ORG keeps one file, so run once per file, e.g.: for f "
+    "in *.txt; do okikaeru /Fpairs \"$f\"; done"};
+// Said when a /F without a name stands among several targets.
+// 組ファイルの名前は F のすぐ後に続けて書きます: /F pairs ではなく /Fpairs
+inline constexpr Bilingual kPairFileRightAfter = {
+    "\x91g\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCD F "
+    "\x82\xCC\x82\xB7\x82\xAE\x8C\xE3\x82\xC9\x91\xB1\x82\xAF\x82\xC4\x8F\x91"
+    "\x82\xAB\x82\xDC\x82\xB7: /F pairs \x82\xC5\x82\xCD\x82\xC8\x82\xAD "
+    "/Fpairs",
+    "the pair file's name goes right after the letter F: /Fpairs, not /F "
+    "pairs"};
+// Followed by the long options the program does not know.
+// 不明なオプションです:
+inline constexpr Bilingual kUnknownOption = {
+    "\x95s\x96\xBE\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7:",
+    "unknown option:"};
+
 }  // namespace utility::messages
 
 #endif  // UTILITY_MESSAGES_H_

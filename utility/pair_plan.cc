@@ -200,10 +200,15 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
   }
 }
 
-void PairPlan::Rewrite(Text& text, Text& spare) const {
+void PairPlan::Rewrite(Text& text, Text& spare, std::uint64_t* counts) const {
   for (std::size_t k = 0; k < finders_.size(); ++k) {
-    if (ReplaceAllInto(text, finders_[k], replacements_[k], kMaxLine, spare)) {
+    const std::size_t replaced =
+        ReplaceAllInto(text, finders_[k], replacements_[k], kMaxLine, spare);
+    if (replaced != 0) {
       text.swap(spare);
+      if (counts != nullptr) {
+        counts[k] += replaced;
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 // rewrites (BlockRewriter), never to the plan.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,9 +53,11 @@ class PairPlan {
   bool WholeLines() const { return whole_lines_; }
 
   // One text through every pair, pair k + 1 working on pair k's result;
-  // `spare` is the caller's room. Raises 5 for a text over the limit after
+  // `spare` is the caller's room. Adds the replacements pair k made to
+  // counts[k] (none with nullptr). Raises 5 for a text over the limit after
   // any pair.
-  void Rewrite(shiftjis::Text& text, shiftjis::Text& spare) const;
+  void Rewrite(shiftjis::Text& text, shiftjis::Text& spare,
+               std::uint64_t* counts) const;
 
   std::size_t size() const { return finders_.size(); }
   const Finder& finder(std::size_t k) const { return finders_[k]; }

@@ -246,7 +246,7 @@ unsigned PairScan::BucketsAt(std::string_view text, std::size_t at) const {
 
 // Without a branch on the outcome where sixteen bytes can be read at `at`.
 bool PairScan::Matches(const Candidate& candidate, std::string_view text,
-                              std::size_t at) const {
+                       std::size_t at) const {
   const std::size_t length = candidate.text.size();
   if (at + 16 > text.size()) {
     return text.substr(at, length) == candidate.text;
@@ -424,6 +424,10 @@ void RewriteRunByPairs(const Occurrences& found, RewriteState& state) {
   std::size_t copied = state.run_copied;
   std::size_t grown = state.run_grown;
   std::size_t known = found.places[i];  // replaced: a character begins
+  // What was replaced since the run began is redone here.
+  for (std::size_t j = 0; j < state.logged; ++j) {
+    --found.counts[found.logged[j]];
+  }
   struct Taken {
     unsigned member;
     std::size_t at;
@@ -447,6 +451,7 @@ void RewriteRunByPairs(const Occurrences& found, RewriteState& state) {
     state.run_write = write;
     state.run_copied = copied;
     state.run_grown = grown;
+    state.logged = 0;
     met.clear();
     for (; i < found.count && (found.places[i] < reach || met.empty()); ++i) {
       const std::size_t at = found.places[i];
@@ -489,6 +494,8 @@ void RewriteRunByPairs(const Occurrences& found, RewriteState& state) {
       write += member.replacement_size;
       copied = taken.at + member.search_size;
       grown += member.growth;
+      ++found.counts[taken.member];
+      found.logged[state.logged++] = static_cast<std::uint16_t>(taken.member);
       state.last = taken.member;
       state.last_at = taken.at;
     }

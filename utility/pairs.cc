@@ -2,12 +2,15 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "dos/file_services.h"
 #include "error/error.h"
 #include "pc98/console.h"
+#include "utility/encoding_guess.h"
 #include "utility/fields.h"
 #include "utility/messages.h"
+#include "utility/refusals.h"
 #include "utility/run_driver.h"
 #include "utility/run_values.h"
 
@@ -42,6 +45,36 @@ Text WaitForKey() {
   return key;
 }
 
+// What a first reading of the pair file shows, before its fields are read.
+struct PairFileLook {
+  Encoding encoding = Encoding::kShiftJis;
+  bool empty = true;
+  bool lone_lf = false;  // an LF without a CR before it
+};
+
+PairFileLook LookAtPairFile() {
+  constexpr std::size_t kPiece = 64 * 1024;
+  PairFileLook look;
+  EncodingGuess guess;
+  char before = '\0';
+  dos::OpenInput(kInputFile, PairFileName);
+  for (std::string_view bytes = dos::PeekInput(kInputFile, kPiece);
+       !bytes.empty(); bytes = dos::PeekInput(kInputFile, kPiece)) {
+    look.empty = false;
+    guess.Feed(bytes);
+    for (std::size_t lf = bytes.find('\n');
+         !look.lone_lf && lf != std::string_view::npos;
+         lf = bytes.find('\n', lf + 1)) {
+      look.lone_lf = (lf == 0 ? before : bytes[lf - 1]) != '\r';
+    }
+    before = bytes.back();
+    dos::ConsumeInput(kInputFile, bytes.size());
+  }
+  dos::Close(kInputFile);
+  look.encoding = guess.Result();
+  return look;
+}
+
 }  // namespace
 
 Text SavedForm(const Text& text) {
@@ -53,7 +86,7 @@ Text SavedForm(const Text& text) {
   return text;
 }
 
-void EnterPairs() {
+void EnterPairs(bool save) {
   MakeTable(kConsoleSlots);
   pc98::WriteLine(messages::kOpeningLine1);
   pc98::WriteLine(messages::kOpeningLine2);
@@ -88,7 +121,9 @@ void EnterPairs() {
     EndRun();
   }
   LastPair = slot - 1;
-  SavePairs();
+  if (save) {
+    SavePairs();
+  }
 }
 
 void SavePairs() {
@@ -103,8 +138,12 @@ void SavePairs() {
   dos::Close(kOutputFile);
 }
 
-void LoadPairs() {
+void LoadPairs(const Options& options) {
   pc98::WriteLine(PairFileName + messages::kLoadingSuffix);
+  const PairFileLook look = LookAtPairFile();
+  if (look.encoding != Encoding::kShiftJis && !options.any_encoding) {
+    RefuseEncoding(PairFileName, look.encoding);
+  }
   dos::OpenInput(kInputFile, PairFileName);
   long count = 0;
   while (!AtFileEnd(kInputFile)) {
@@ -123,10 +162,15 @@ void LoadPairs() {
 
   dos::OpenInput(kInputFile, PairFileName);
   int slot = 0;
+  NoPairCause cause = NoPairCause::kEmpty;
   while (!AtFileEnd(kInputFile)) {
     PairTable.SearchTexts[slot] = ReadField(kInputFile);
-    if (shiftjis::TrimRight(PairTable.SearchTexts[slot]).empty() ||
-        AtFileEnd(kInputFile)) {
+    if (shiftjis::TrimRight(PairTable.SearchTexts[slot]).empty()) {
+      cause = NoPairCause::kEmptySearch;
+      break;
+    }
+    cause = NoPairCause::kNoReplacement;
+    if (AtFileEnd(kInputFile)) {
       break;
     }
     PairTable.ReplacementTexts[slot] = ReadField(kInputFile);
@@ -137,7 +181,11 @@ void LoadPairs() {
   }
   dos::Close(kInputFile);
   if (slot == 0) {
-    EndRun();
+    // Lines ended by LF alone are one field by the rules: where the file
+    // has them, they are the likely cause.
+    RefuseNoPair(PairFileName, look.empty     ? NoPairCause::kEmpty
+                               : look.lone_lf ? NoPairCause::kLfLineEnds
+                                              : cause);
   }
   LastPair = slot - 1;
 }

@@ -24,8 +24,10 @@ namespace {
 
 class Stretches {
  public:
-  Stretches(const PairPlan& plan, unsigned threads, std::size_t stretch)
+  Stretches(const PairPlan& plan, unsigned threads, std::size_t stretch,
+            EncodingGuess& guess)
       : plan_(plan),
+        guess_(guess),
         threads_(threads),
         stretch_(stretch),
         done_(kJobsPerThread * threads, nullptr) {
@@ -61,6 +63,9 @@ class Stretches {
     if (failure_) {
       std::rethrow_exception(failure_);
     }
+    for (const std::vector<std::uint64_t>& counts : helpers_counts_) {
+      pass.AddCounts(counts);
+    }
   }
 
  private:
@@ -83,6 +88,7 @@ class Stretches {
     bool failed = false;      // rewriting raised: done again line by line
     std::exception_ptr read_failure;  // what reading raised
     bool ends_input = false;          // no line begins after these
+    EncodingGuess guess;              // of `lines`
   };
 
   // The lines that begin in the job's stretch: those that begin at a byte
@@ -154,12 +160,14 @@ class Stretches {
     job.failed = false;
     job.read_failure = nullptr;
     job.ends_input = false;
+    job.guess = EncodingGuess();
     try {
       ReadStretch(job);
     } catch (const error::Error&) {
       job.read_failure = std::current_exception();
       return;
     }
+    job.guess.Feed(job.lines);
     if (job.failed || job.lines.empty()) {
       return;
     }
@@ -170,6 +178,7 @@ class Stretches {
         pass.TakeResult(job.result, job.output);
         job.result = job.output.View();
       }
+      pass.KeepCounts();
     } catch (const std::exception&) {
       // A text too long, or no memory: line by line tells, or needs less.
       job.failed = true;
@@ -194,6 +203,9 @@ class Stretches {
       failure = std::current_exception();
       return false;
     }
+    // The lines of every stretch before the last end in an LF, between
+    // characters in any reading: the joins are exact.
+    guess_.Join(job.guess);
     return !job.ends_input;
   }
 
@@ -226,6 +238,8 @@ class Stretches {
     }
     try {
       Work(*own);
+      std::lock_guard hold(mutex_);
+      helpers_counts_.push_back(own->counts());
     } catch (...) {
       Stop(std::current_exception());
     }
@@ -295,6 +309,7 @@ class Stretches {
   }
 
   const PairPlan& plan_;
+  EncodingGuess& guess_;  // joined in turn, by the thread that writes
   const unsigned threads_;
   const std::size_t stretch_;
   std::vector<std::unique_ptr<Job>> jobs_;
@@ -308,13 +323,15 @@ class Stretches {
   bool writing_ = false;  // some thread has the turn to write
   bool finished_ = false;
   std::exception_ptr failure_;
+  // What the other threads' rewriters replaced, each when it is done.
+  std::vector<std::vector<std::uint64_t>> helpers_counts_;
 };
 
 }  // namespace
 
 void ParallelPass(const PairPlan& plan, BlockRewriter& pass, unsigned threads,
-                  std::size_t stretch) {
-  Stretches(plan, threads, stretch).Run(pass);
+                  std::size_t stretch, EncodingGuess& guess) {
+  Stretches(plan, threads, stretch, guess).Run(pass);
 }
 
 }  // namespace utility

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "utility/block_rewriter.h"
+#include "utility/encoding_guess.h"
 #include "utility/pair_plan.h"
 
 namespace utility {
@@ -19,11 +20,13 @@ namespace utility {
 // Rewrites the whole open input file into the open output file on up to
 // `threads` threads, in stretches of `stretch` bytes: this thread with
 // `pass`, each of the others with a rewriter of its own over `plan`
-// (WholeLines only). Raises what the first failing stretch raises, after
-// the stretches before it are written, or what failed a thread's work
-// outside its stretches. No thread outlives it, however it ends.
+// (WholeLines only). Each stretch's lines are fed to a guess of their own
+// on the thread that reads them, and joined to `guess` in file order.
+// Raises what the first failing stretch raises, after the stretches before
+// it are written, or what failed a thread's work outside its stretches. No
+// thread outlives it, however it ends.
 void ParallelPass(const PairPlan& plan, BlockRewriter& pass, unsigned threads,
-                  std::size_t stretch);
+                  std::size_t stretch, EncodingGuess& guess);
 
 }  // namespace utility
 

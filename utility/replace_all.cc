@@ -88,30 +88,31 @@ std::size_t FindOnCharacter(std::string_view text, const Finder& finder,
   return std::string_view::npos;
 }
 
-bool ReplaceAllInPlace(Text& text, const Finder& search,
-                       std::string_view replacement) {
-  bool replaced = false;
+std::size_t ReplaceAllInPlace(Text& text, const Finder& search,
+                              std::string_view replacement) {
+  std::size_t replaced = 0;
   std::size_t start = 0;
   for (std::size_t found = FindOnCharacter(text, search, start);
        found != std::string_view::npos;
        found = FindOnCharacter(text, search, start)) {
     std::memcpy(text.data() + found, replacement.data(), replacement.size());
     start = found + replacement.size();
-    replaced = true;
+    ++replaced;
   }
   return replaced;
 }
 
-bool ReplaceAllInto(std::string_view text, const Finder& search,
-                    std::string_view replacement, std::size_t limit,
-                    Text& result) {
+std::size_t ReplaceAllInto(std::string_view text, const Finder& search,
+                           std::string_view replacement, std::size_t limit,
+                           Text& result) {
   std::size_t start = 0;  // where the text "of its own" begins
   std::size_t found = FindOnCharacter(text, search, start);
   if (found == std::string_view::npos) {
-    return false;
+    return 0;
   }
   result.clear();
-  while (found != std::string_view::npos) {
+  std::size_t replaced = 0;
+  for (; found != std::string_view::npos; ++replaced) {
     if (result.size() + (found - start) + replacement.size() > limit) {
       error::Raise(error::kArgumentOutOfRange);
     }
@@ -124,7 +125,7 @@ bool ReplaceAllInto(std::string_view text, const Finder& search,
     error::Raise(error::kArgumentOutOfRange);
   }
   result.append(text, start);
-  return true;
+  return replaced;
 }
 
 Text ReplaceAll(const Text& text, const Text& search, const Text& replacement) {

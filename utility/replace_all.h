@@ -48,15 +48,16 @@ std::size_t FindOnCharacter(std::string_view text, const Finder& finder,
 // ReplaceAll in place, for a replacement as long as the search text: the
 // occurrences are the same as ReplaceAll's, since what precedes an
 // occurrence is never changed by it and the search goes on behind it.
-// False when nothing occurs.
-bool ReplaceAllInPlace(shiftjis::Text& text, const Finder& search,
-                       std::string_view replacement);
+// Gives how many were replaced.
+std::size_t ReplaceAllInPlace(shiftjis::Text& text, const Finder& search,
+                              std::string_view replacement);
 
-// ReplaceAll of `text` into `result`; false, and `result` untouched, when
-// nothing occurs. `limit` is the longest result allowed (5 beyond it).
-bool ReplaceAllInto(std::string_view text, const Finder& search,
-                    std::string_view replacement, std::size_t limit,
-                    shiftjis::Text& result);
+// ReplaceAll of `text` into `result`; gives how many were replaced, and
+// leaves `result` untouched when none was. `limit` is the longest result
+// allowed (5 beyond it).
+std::size_t ReplaceAllInto(std::string_view text, const Finder& search,
+                           std::string_view replacement, std::size_t limit,
+                           shiftjis::Text& result);
 
 }  // namespace utility
 

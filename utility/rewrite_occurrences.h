@@ -41,6 +41,11 @@ struct Occurrences {
   const AtOnceMember* stage_members;
   const PairScan* scan;  // the one that found them
   char* write;
+  std::uint64_t* counts;  // the replacements made, by stage member
+  // Room for `count` members: those replaced since the current run of
+  // overlapping occurrences began, taken back from `counts` when the run
+  // is redone pair by pair.
+  std::uint16_t* logged;
 };
 
 struct Rewritten {
@@ -67,6 +72,7 @@ struct RewriteState {
   char* run_write = nullptr;
   std::size_t run_copied = 0;
   std::size_t run_grown = 0;
+  std::size_t logged = 0;  // members in Occurrences::logged
 };
 
 // The rewriting again from the start of the run in `state` up to past the
@@ -117,8 +123,10 @@ template <typename LeadRunOf>
   const char* data = found.data;
   const std::size_t size = found.size;
   char* write = found.write;
-  std::size_t copied = 0;
-  std::size_t known = 0;
+  std::uint64_t* counts = found.counts;
+  std::uint16_t* logged = found.logged;
+  std::size_t copied = 0;  // the text is written up to here
+  std::size_t known = 0;   // a character begins here
   std::size_t grown = 0;
   std::size_t reach = 0;
   unsigned last = 0;
@@ -158,7 +166,10 @@ template <typename LeadRunOf>
       run.run_write = write;
       run.run_copied = copied;
       run.run_grown = grown;
+      run.logged = 0;
     }
+    ++counts[member];
+    logged[run.logged++] = static_cast<std::uint16_t>(member);
     const AtOnceMember& replaced = found.stage_members[member];
     const std::size_t piece = at - copied;
     if (at + kLongPiece <= size) {

@@ -21,6 +21,16 @@ inline shiftjis::Text PairFileName;
 inline PairLists PairTable;
 inline int LastPair = -1;
 
+// The file a failure is about where that is not the target: the pair file
+// while the pairs are read from it; empty otherwise.
+inline shiftjis::Text StepFileName;
+
+// The lines for standard error, in Shift JIS and without "okikaeru: ", to
+// be said in order once the console has given the terminal back: a terminal
+// console would draw over a line written while it holds the screen, and the
+// error report's line is to follow the report's answer.
+inline std::vector<shiftjis::Text> StandardErrorLines;
+
 // File numbers of the phases.
 inline constexpr int kInputFile = 1;
 inline constexpr int kOutputFile = 2;

@@ -27,9 +27,11 @@ std::string_view NextBlock(std::size_t most) {
 
 }  // namespace
 
-void SequentialPass(BlockRewriter& pass, std::size_t most_block) {
+void SequentialPass(BlockRewriter& pass, std::size_t most_block,
+                    EncodingGuess& guess) {
   while (!AtFileEnd(kInputFile)) {
     std::string_view block = NextBlock(most_block);
+    guess.Feed(block);
     if (pass.WholeLines()) {
       std::string_view rewritten;
       try {
@@ -41,6 +43,7 @@ void SequentialPass(BlockRewriter& pass, std::size_t most_block) {
         throw;
       }
       dos::Write(kOutputFile, rewritten);
+      pass.KeepCounts();
     } else {
       pass.WriteLineByLine(block);
     }

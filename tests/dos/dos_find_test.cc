@@ -472,6 +472,170 @@ TEST_F(DosFind, TwoRecordsSearchApart) {
   EXPECT_EQ(Sorted(from_second), Sorted({"X.DOC", "Y.DOC"}));
 }
 
+// One search in a record of its own, taken a call at a time; each call
+// points the transfer area at the record first.
+class OpenSearch {
+ public:
+  OpenSearch() : buffer_(area_) {}
+
+  bool First(const std::string& sjis_pattern) {
+    std::vector<std::uint8_t> path(sjis_pattern.begin(), sjis_pattern.end());
+    path.push_back(0);
+    pc98::RealModeBuffer path_buffer(path);
+    Call(0x1A00, &buffer_);
+    return Succeeds(Call(0x4E00, &path_buffer, 0x00FF));
+  }
+  bool Next() {
+    Call(0x1A00, &buffer_);
+    return Succeeds(Call(0x4F00, nullptr));
+  }
+  Found Last() const { return Decode(area_); }
+
+ private:
+  std::array<std::uint8_t, 43> area_{};
+  pc98::RealModeBuffer buffer_;
+};
+
+// Searches started and never run to their end, in the walk's own directory
+// and in more other directories than have their listings kept, between the
+// steps of a walk: the walk still finds every entry once and then ends.
+TEST_F(DosFind, AThousandAbandonedSearchesLeaveAnOpenOneWhole) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40; ++i) {
+    expected.push_back("W" + std::to_string(i) + ".TXT");
+    Make({"walk/" + expected.back()});
+  }
+  for (int d = 0; d < 20; ++d) {
+    Make({"other" + std::to_string(d) + "/A.TXT"});
+  }
+  OpenSearch walk;
+  ASSERT_TRUE(walk.First("WALK\\*.TXT"));
+  std::vector<std::string> names = {walk.Last().name};
+  for (int i = 0; i < 1000; ++i) {
+    OpenSearch abandoned;
+    // Twenty other directories in a row, then five of the walk's own.
+    const int d = i % 25;
+    ASSERT_TRUE(abandoned.First(d < 20 ? "OTHER" + std::to_string(d) + "\\*.*"
+                                       : "WALK\\W1*.TXT"));
+    if (d == 19 && walk.Next()) {
+      names.push_back(walk.Last().name);
+    }
+  }
+  while (walk.Next()) {
+    names.push_back(walk.Last().name);
+    ASSERT_LE(names.size(), 50u);
+  }
+  EXPECT_EQ(Sorted(names), Sorted(expected));
+}
+
+// How an open search comes to see its directory's changes: not at all, by a
+// new search of the directory, or by its listing being dropped (searches of
+// more directories than are kept) and read again.
+enum class Refresh { kNone, kNewSearch, kDropped };
+
+// Entries are removed (never one the walk has found) and added while a walk
+// is open. Each file's size tells it apart. Every entry that stays is found
+// exactly once, under the name it had before the walk; no removed entry is
+// found; no two entries found share a name.
+TEST_F(DosFind, EntriesThatStayAreFoundOnceUnderTheirNamesWhileOthersChange) {
+  struct Case {
+    const char* what;
+    Refresh refresh;
+    bool long_names_change;  // else only short names come and go
+  };
+  const Case kCases[] = {
+      {"no new search", Refresh::kNone, true},
+      {"a new search after each change", Refresh::kNewSearch, true},
+      {"the listing dropped after each change", Refresh::kDropped, false},
+      {"a new search, short names changing", Refresh::kNewSearch, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    test_support::InTempDir fresh;
+    std::filesystem::create_directory("dir");
+    std::vector<std::string> long_hosts;
+    std::vector<std::string> short_hosts;
+    std::vector<std::string> host_of(1);  // by size
+    auto put = [&](const std::string& host) {
+      test_support::WriteFileBytes("dir/" + host,
+                                   std::string(host_of.size(), 'x'));
+      host_of.push_back(host);
+    };
+    for (int i = 0; i < 12; ++i) {
+      long_hosts.push_back("longname_" + std::string(i + 1, 'x') + ".txt");
+      put(long_hosts.back());
+      short_hosts.push_back("S" + std::to_string(i) + ".TXT");
+      put(short_hosts.back());
+    }
+    for (int d = 0; d < 20; ++d) {
+      Make({"o" + std::to_string(d) + "/A.TXT"});
+    }
+    std::vector<std::string> name_before(host_of.size());
+    for (const Found& f : Search("DIR\\*.*").entries) {
+      if (f.size != 0) {
+        name_before[f.size] = f.name;
+      }
+    }
+    ASSERT_EQ(name_before[1].substr(0, 5), "LONGN");  // an alias
+
+    std::vector<int> found_times(200, 0);
+    std::vector<bool> removed(200, false);
+    std::vector<std::string> names;
+    OpenSearch walk;
+    bool more = walk.First("DIR\\*.*");
+    for (int step = 0; more; ++step, more = walk.Next()) {
+      const Found f = walk.Last();
+      names.push_back(f.name);
+      ASSERT_LT(f.size, found_times.size());
+      ++found_times[f.size];
+      if (f.size != 0 && f.size < name_before.size()) {
+        EXPECT_EQ(f.name, name_before[f.size]) << host_of[f.size];
+      }
+      if (step >= 8) {
+        continue;
+      }
+      // One entry the walk has not found goes, a new one comes.
+      const bool long_turn = c.long_names_change && step % 2 == 0;
+      std::vector<std::string>& hosts = long_turn ? long_hosts : short_hosts;
+      for (auto host = hosts.begin(); host != hosts.end(); ++host) {
+        const std::size_t size =
+            std::find(host_of.begin(), host_of.end(), *host) - host_of.begin();
+        if (found_times[size] == 0) {
+          ASSERT_EQ(unlink(("dir/" + *host).c_str()), 0);
+          removed[size] = true;
+          hosts.erase(host);
+          break;
+        }
+      }
+      put(long_turn ? "longname_new" + std::to_string(step) + ".txt"
+                    : "N" + std::to_string(step) + ".TXT");
+      if (c.refresh == Refresh::kNewSearch) {
+        ASSERT_TRUE(OpenSearch().First("DIR\\*.*"));
+      } else if (c.refresh == Refresh::kDropped) {
+        for (int d = 0; d < 20; ++d) {
+          ASSERT_TRUE(OpenSearch().First("O" + std::to_string(d) + "\\*.*"));
+        }
+      }
+    }
+    for (std::size_t size = 1; size < name_before.size(); ++size) {
+      SCOPED_TRACE(host_of[size]);
+      EXPECT_EQ(found_times[size], removed[size] ? 0 : 1);
+    }
+    EXPECT_EQ(std::count(removed.begin(), removed.end(), true), 8);
+    std::vector<std::string> unique = Sorted(names);
+    EXPECT_EQ(std::adjacent_find(unique.begin(), unique.end()), unique.end());
+    // A new search after the walk gives the entries that stayed the same
+    // names.
+    OpenSearch again;
+    for (bool found = again.First("DIR\\*.*"); found; found = again.Next()) {
+      const Found f = again.Last();
+      if (f.size != 0 && f.size < name_before.size()) {
+        EXPECT_EQ(f.name, name_before[f.size]) << host_of[f.size];
+      }
+    }
+  }
+}
+
 TEST(DosFindAddresses, AddressesOutsideBuffersRaise5) {
   test_support::InTempDir dir;
   Make({"A.TXT"});

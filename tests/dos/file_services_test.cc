@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,6 +93,107 @@ TEST_F(FileServices, InputEndsAtPhysicalEndOrFirstCtrlZ) {
     EXPECT_EQ(ReadAllByPeeking(2, 7), c.expected);
     dos::CloseAllFiles();
   }
+}
+
+// Reads from `offset` to the end in pieces of `piece` bytes, as the
+// parallel pass does: a short piece is the end.
+std::string ReadAllAt(int file, std::uint64_t offset, std::size_t piece) {
+  std::string bytes;
+  std::string into(piece, '\0');
+  for (;;) {
+    const std::size_t got =
+        dos::ReadInputAt(file, offset + bytes.size(), into.data(), piece);
+    bytes.append(into, 0, got);
+    if (got < piece) {
+      return bytes;
+    }
+  }
+}
+
+TEST_F(FileServices, TextEndsAtTheFirstCtrlZOrAtOneThatOnlyLineEndsFollow) {
+  struct Case {
+    const char* label;
+    std::string content;
+    std::string first;     // TextEnd::kFirstCtrlZ
+    std::string trailing;  // TextEnd::kTrailingCtrlZ
+  };
+  const std::string big(kMiB + 3, 'a');
+  const std::string many_lfs(kMiB + 5, '\n');
+  const Case cases[] = {
+      {"Ctrl-Z, then only line ends and Ctrl-Z", "ab\x1A\r\n\x1A\n", "ab",
+       "ab"},
+      {"Ctrl-Z, then text",
+       "ab\x1A"
+       "cd\r\n",
+       "ab",
+       "ab\x1A"
+       "cd\r\n"},
+      {"several Ctrl-Z",
+       "a\x1A\x1A"
+       "b\x1A\r\x1A",
+       "a",
+       "a\x1A\x1A"
+       "b"},
+      {"Ctrl-Z past the first buffer, then text",
+       big + "\x1A"
+             "z",
+       big,
+       big + "\x1A"
+             "z"},
+      {"text past the first buffer after a Ctrl-Z", "ab\x1A" + many_lfs + "x",
+       "ab", "ab\x1A" + many_lfs + "x"},
+      {"a run of line ends longer than the buffer before the Ctrl-Z",
+       "ab" + many_lfs + "\x1A\r\n", "ab" + many_lfs, "ab" + many_lfs},
+      {"a run of line ends longer than the buffer after the Ctrl-Z",
+       "ab\x1A" + many_lfs + "\x1A", "ab", "ab"},
+      {"empty file", "", "", ""},
+      {"only a Ctrl-Z", "\x1A", "", ""},
+      {"only line ends and Ctrl-Z", "\r\n\x1A\r\n\x1A", "\r\n", "\r\n"},
+      {"no Ctrl-Z", "ab\r\n", "ab\r\n", "ab\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFileBytes("in.txt", c.content);
+    for (const dos::TextEnd end :
+         {dos::TextEnd::kFirstCtrlZ, dos::TextEnd::kTrailingCtrlZ}) {
+      const bool first = end == dos::TextEnd::kFirstCtrlZ;
+      SCOPED_TRACE(first ? "first Ctrl-Z" : "trailing Ctrl-Z");
+      const std::string& text = first ? c.first : c.trailing;
+      dos::OpenInput(1, "in.txt", end);
+      dos::OpenInput(2, "in.txt", end);
+      EXPECT_EQ(ReadAllByBytes(1), text);
+      EXPECT_EQ(ReadAllByPeeking(2, 7), text);
+      for (const std::size_t piece : {std::size_t{4099}, kMiB + 1}) {
+        EXPECT_EQ(ReadAllAt(1, 0, piece), text);
+        for (std::uint64_t offset :
+             {std::uint64_t{1}, std::uint64_t{text.size()},
+              std::uint64_t{c.content.size() / 2}}) {
+          SCOPED_TRACE(offset);
+          // From an offset on, the first Ctrl-Z from there ends the text.
+          const std::string rest =
+              first ? c.content.substr(std::min(offset, c.content.size()))
+                    : text.substr(std::min(offset, text.size()));
+          EXPECT_EQ(ReadAllAt(1, offset, piece),
+                    first ? rest.substr(0, rest.find('\x1A')) : rest);
+        }
+      }
+      dos::CloseAllFiles();
+    }
+  }
+}
+
+TEST_F(FileServices, FailureToReadTheEndRaisesAndLeavesTheNumberFree) {
+  WriteFileBytes("in.txt", "ab\x1A\r\n");
+  {
+    test_support::SystemCallDouble calls(
+        [](const test_support::SystemCall& call) {
+          return std::string(call.name) == "pread" ? EIO : 0;
+        });
+    EXPECT_RAISES(dos::OpenInput(1, "in.txt", dos::TextEnd::kTrailingCtrlZ),
+                  57);
+    EXPECT_EQ(calls.failed(), 1);
+  }
+  EXPECT_EQ(dos::FreeFile(), 1);
 }
 
 TEST_F(FileServices, PutBackGivesTheLastByteAgain) {

@@ -438,10 +438,25 @@ TEST_P(CrashLargeFile, KilledAtMomentsSpreadOverALargeFile) {
     if (two_names) {
       EXPECT_TRUE(fs::equivalent(dir + "/t.txt", dir + "/other"));
     }
+    bool stray = false;
     for (const std::string& name : test_support::EntryNames(dir)) {
+      if (name.rfind(".okikaeru-", 0) == 0) {
+        // A kill between a new file's naming and its rename leaves it, a
+        // whole text, for the next run to remove.
+        const std::string left = ReadFileBytes(dir + "/" + name);
+        EXPECT_TRUE(left == big || left == big_new) << "a stray not whole";
+        stray = true;
+        continue;
+      }
       EXPECT_THAT(name, ::testing::AnyOf("t.txt", "p.prs", "OKIKAERU.ORG",
                                          "OKIKAERU.$$$", "other"))
           << "stray";
+    }
+    if (stray) {
+      EXPECT_EQ(test_support::RunProgram(argv, "", dir).status, 0);
+      for (const std::string& name : test_support::EntryNames(dir)) {
+        EXPECT_NE(name.rfind(".okikaeru-", 0), 0u) << "left " << name;
+      }
     }
   }
   RecordProperty("killed_on_a_large_file", killed);

@@ -14,6 +14,14 @@ test_support::ProgramResult Okikaeru::Run(const std::vector<std::string>& args,
   return test_support::RunProgram(argv, input, dir_->path());
 }
 
+test_support::ProgramResult Okikaeru::RunApart(
+    const std::vector<std::string>& args, const std::string& input,
+    const std::string& locale) {
+  std::vector<std::string> argv = {OKIKAERU_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test_support::RunProgramApart(argv, input, dir_->path(), locale);
+}
+
 void Okikaeru::Put(const std::string& name, const std::string& bytes) {
   test_support::WriteFileBytes(dir_->File(name), bytes);
 }

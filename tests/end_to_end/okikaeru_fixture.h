@@ -22,6 +22,11 @@ class Okikaeru : public ::testing::Test {
  protected:
   test_support::ProgramResult Run(const std::vector<std::string>& args,
                                   const std::string& input = "");
+  // The same with standard error apart, in `error`, under the locale
+  // `locale` (LC_ALL).
+  test_support::ProgramResult RunApart(const std::vector<std::string>& args,
+                                       const std::string& input = "",
+                                       const std::string& locale = "C.UTF-8");
   void Put(const std::string& name, const std::string& bytes);
   std::string Get(const std::string& name) const;
   bool Has(const std::string& name) const;

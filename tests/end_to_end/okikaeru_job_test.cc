@@ -36,10 +36,15 @@ TEST_F(Okikaeru, RewritesAndKeepsTheBackup) {
       {"other order", {"b", "c", "a", "b"}, "a\r\n", "b\r\n"},
       {"empty target", {"a", "b"}, "", ""},
       {"last line without a line end", {"a", "b"}, "xa\r\nya", "xb\r\nyb\r\n"},
-      {"bytes after 0x1A are dropped",
+      {"a 0x1A that text follows is a byte of its line",
        {"a", "b"},
        "a\r\n\x1A"
        "a\r\n",
+       "b\r\n\x1A"
+       "b\r\n"},
+      {"a 0x1A that only line ends follow ends the text",
+       {"a", "b"},
+       "a\r\n\x1A\r\n\x1A",
        "b\r\n"},
       {"LF-only lines get CR LF", {"a", "b"}, "a\nc\n", "b\r\nc\r\n"},
       {"everything else stays",

@@ -32,25 +32,27 @@ std::string Shown(const std::string& search, const std::string& replacement) {
 TEST_F(Okikaeru, CommandLines) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     std::string changed;   // the file that must end up changed, or ""
     std::string contents;  // what it must hold
   };
   const Case cases[] = {
-      {{}, "", ""},
-      {{"/B"}, "", ""},
-      {{"/Fpairs", "a.txt", "b.txt"}, "b.txt", "X\r\n"},
-      {{"/B", "a.txt", "/Fpairs"}, "a.txt", "restored\r\n"},
-      {{"/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
-      {{"/F", "a.txt"}, "a.txt", "P\r\n"},
-      {{"/F", "pairs", "a.txt"}, "a.txt", "P\r\n"},
-      {{"-fpairs", "a.txt"}, "a.txt", "X\r\n"},
-      {{"-b", "a.txt"}, "a.txt", "restored\r\n"},
-      {{"/b", "a.txt"}, "a.txt", "restored\r\n"},
-      {{"/Fpairs", "y", "b.txt", "a.txt"}, "b.txt", "X\r\n"},
-      {{"/Fnope", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      // No file named, or more than one: refused before anything is done.
+      {{}, 2, "", ""},
+      {{"/B"}, 2, "", ""},
+      {{"/Fpairs", "a.txt", "b.txt"}, 2, "", ""},
+      {{"/B", "a.txt", "/Fpairs"}, 0, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
+      {{"/F", "a.txt"}, 0, "a.txt", "P\r\n"},
+      {{"/F", "pairs", "a.txt"}, 2, "", ""},
+      {{"-fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
+      {{"-b", "a.txt"}, 0, "a.txt", "restored\r\n"},
+      {{"/b", "a.txt"}, 0, "a.txt", "restored\r\n"},
+      {{"/Fpairs", "y", "b.txt", "a.txt"}, 2, "", ""},
+      {{"/Fnope", "/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
       // The hyphen is a switch character: target MY, pair file ILE.TXT.
-      {{"my-file.txt"}, "my", "X\r\n"},
-      {{"/S", "/Fpairs", "a.txt"}, "a.txt", "X\r\n"},
+      {{"my-file.txt"}, 0, "my", "X\r\n"},
+      {{"/S", "/Fpairs", "a.txt"}, 0, "a.txt", "X\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -62,14 +64,17 @@ TEST_F(Okikaeru, CommandLines) {
     Put("ile.txt", PairFile({"a", "X"}));
     Put("OKIKAERU.PRS", PairFile({"a", "P"}));
     Put("OKIKAERU.ORG", "restored\r\n");
-    auto result = Run(c.args);
-    EXPECT_EQ(result.status, 0) << result.output;
+    auto result = RunApart(c.args);
+    EXPECT_EQ(result.status, c.status) << result.output << result.error;
     for (const char* name : {"a.txt", "b.txt", "my"}) {
       EXPECT_EQ(Get(name), name == c.changed ? c.contents : "a\r\n") << name;
     }
     if (c.changed.empty()) {
       EXPECT_EQ(result.output, "");
+      EXPECT_EQ(Get("OKIKAERU.ORG"), "restored\r\n");
     }
+    // Only a refusal has something to say on standard error.
+    EXPECT_EQ(result.error.empty(), c.status == 0) << result.error;
   }
 }
 
@@ -87,13 +92,14 @@ TEST_F(Okikaeru, PairFiles) {
     std::string name;
     std::string pair_file;
     std::string target_after;  // of a target holding "abc\r\n"
+    int status = 0;            // 2 where the file gives no pair
   };
   const Case cases[] = {
       {"hand-made, three lines", "a\r\nb\r\nc\r\n", "bbc\r\n"},
       {"two lines, no terminator", "a\r\nb\r\n", "bbc\r\n"},
       {"fields on one line", "a,x,c,y\r\n", "xby\r\n"},
-      {"empty", "", "abc\r\n"},
-      {"blank first line", "   \r\na\r\nb\r\n", "abc\r\n"},
+      {"empty", "", "abc\r\n", 2},
+      {"blank first line", "   \r\na\r\nb\r\n", "abc\r\n", 2},
       {"blank replacement ends the list", "c\r\ny\r\na\r\n  \r\nb\r\nz\r\n",
        "aby\r\n"},
       {"quoted blanks and comma", "\"b\"\r\n\" ,\"\r\n", "a ,c\r\n"},
@@ -104,7 +110,7 @@ TEST_F(Okikaeru, PairFiles) {
     Put("t.txt", "abc\r\n");
     Put("p.prs", c.pair_file);
     auto result = Run({"/Fp.prs", "t.txt"});
-    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_EQ(Get("t.txt"), c.target_after);
     EXPECT_EQ(result.output.rfind("P.PRSに依って変更します。”\n", 0), 0u)
         << result.output;
@@ -146,19 +152,16 @@ TEST_F(Okikaeru, ErrorReports) {
   }
 }
 
-TEST_F(Okikaeru, AcknowledgementIsReadAsANumber) {
+// In a terminal the report waits for its answer (okikaeru_tmux_test.cc);
+// a script's input holds lines meant for later commands and is left alone.
+TEST_F(Okikaeru, AScriptsInputIsNeverReadForTheAcknowledgement) {
   Put("t.txt", "x");
-  // A line after the one taken: an answer refused in error would read it
-  // and show the prompt once more.
-  auto result = Run({"/Fnope", "t.txt"}, "abc\n1e99\n 12 \nabc\n");
+  auto result = RunApart({"/Fnope", "t.txt"}, "abc\n1e99\n 12 \nabc\n");
   EXPECT_EQ(result.status, 53);
-  EXPECT_TRUE(
-      result.output.ends_with(ReportOf(53, "T.TXT") +
-                              "再入力してください\n"
-                              "ｴﾗｰ ﾃﾞｽ｡OK? \n"
-                              "計算結果がオーバーフローしました(ERR=6)\n"
-                              "再入力してください\nｴﾗｰ ﾃﾞｽ｡OK? \n"))
+  EXPECT_TRUE(result.output.ends_with("に依って変更します。”\n" +
+                                      ReportOf(53, "T.TXT")))
       << result.output;
+  EXPECT_EQ(result.error, "okikaeru: NOPE: file not found (ERR=53)\n");
 }
 
 TEST_F(Okikaeru, ConsoleEntryWithCancelsSavesThePairs) {
@@ -217,18 +220,6 @@ TEST_F(Okikaeru, EndOfInputDropsThePairItCutsShort) {
     EXPECT_EQ(result.output.find("<b>") != std::string::npos, c.shown)
         << result.output;
   }
-}
-
-TEST_F(Okikaeru, LinesWrittenBeforeAFailureAreInTheFileWhileTheReportWaits) {
-  Put("t.txt", "first a\r\n" + std::string(32766, 'x') + "a\r\nlast a\r\n");
-  Put("p.prs", PairFile({"a", "bb"}));
-  test_support::RunningProgram run({OKIKAERU_PATH, "/Fp.prs", "t.txt"},
-                                   dir_->path());
-  ASSERT_TRUE(run.WaitForOutput("ｴﾗｰ ﾃﾞｽ｡OK? "));
-  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
-  run.Kill();
-  EXPECT_EQ(run.Finish().status, 128 + 9);
-  EXPECT_EQ(Get("OKIKAERU.$$$"), "first bb\r\n");
 }
 
 TEST_F(Okikaeru, RefusedCommaIsAskedAgain) {
@@ -316,6 +307,73 @@ TEST_F(Okikaeru, NeverWritesThroughALinkAtThePairFile) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Get("victim"), "keep\r\n");
   EXPECT_EQ(Get("OKIKAERU.PRS"), "a\r\nb\r\n\r\n\r\n");
+}
+
+// Every occurrence of `search` in `text` replaced, from the start.
+std::string Replaced(std::string text, const std::string& search,
+                     const std::string& replacement) {
+  for (std::size_t at = 0; (at = text.find(search, at)) != std::string::npos;
+       at += replacement.size()) {
+    text.replace(at, search.size(), replacement);
+  }
+  return text;
+}
+
+std::string Repeated(const std::string& text, std::size_t count) {
+  std::string repeated;
+  repeated.reserve(text.size() * count);
+  while (count-- > 0) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+TEST_F(Okikaeru, CtrlZEndsTheTargetOnlyWhereNoTextFollowsIt) {
+  const std::string cat = Sjis("猫");
+  const std::string dog = Sjis("犬");
+  // Several megabytes, so that the pass reads stretches on several threads;
+  // a Ctrl-Z inside a line now and then.
+  std::string large;
+  for (int n = 0; large.size() < (std::size_t{6} << 20); ++n) {
+    large += cat + " line " + std::to_string(n) +
+             (n % 5000 == 17 ? "\x1A" : "") + cat + "\r\n";
+  }
+  struct Case {
+    std::string name;
+    std::string target;
+    std::string target_after;
+  };
+  const Case cases[] = {
+      {"text after a Ctrl-Z is kept and rewritten",
+       cat + " a\r\n\x1A" + cat + " after\r\n",
+       dog + " a\r\n\x1A" + dog + " after\r\n"},
+      {"a Ctrl-Z at the very end ends the text", cat + "\x1A", dog + "\r\n"},
+      {"Ctrl-Z bytes after the last line end the text", cat + "\r\n\x1A\x1A",
+       dog + "\r\n"},
+      {"line ends and Ctrl-Z after the text end it", cat + "\r\n\x1A\r\n\x1A\n",
+       dog + "\r\n"},
+      {"several megabytes with Ctrl-Z in their lines", large + "\x1A\r\n",
+       Replaced(large, cat, dog)},
+      {"several megabytes of line ends after a Ctrl-Z, then text",
+       cat + "\x1A" + std::string(std::size_t{3} << 20, '\n') + cat,
+       dog + "\x1A\r\n" + Repeated("\r\n", (std::size_t{3} << 20) - 1) + dog +
+           "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("t.txt", c.target);
+    // The pair file still ends at its first Ctrl-Z: what follows it, which
+    // would replace every Ctrl-Z of the target, is no pair.
+    Put("p.prs", cat + "\r\n" + dog + "\r\n\x1A\r\nZ\r\n");
+    auto result = Run({"/Fp.prs", "t.txt"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::string after = Get("t.txt");
+    EXPECT_EQ(after.size(), c.target_after.size());
+    EXPECT_TRUE(after == c.target_after)
+        << (after.size() < 100 ? testing::PrintToString(after) : "");
+    EXPECT_TRUE(Get("OKIKAERU.ORG") == c.target);
+  }
 }
 
 class FullDisk : public OkikaeruOnSmallDisk {

@@ -29,17 +29,19 @@ const char kSearchPrompt[] = "検索するのは、:";
 const char kReplacementPrompt[] = "置換後は";
 const char kConfirm[] = "訂正したい時は";
 
-// okikaeru on doc.txt in a pane of its own; it starts when Go() is called,
-// so that what it writes can be recorded from its first byte.
+// okikaeru on doc.txt (or the words `args`) in a pane of its own; it
+// starts when Go() is called, so that what it writes can be recorded from
+// its first byte.
 class Dialogue {
  public:
-  Dialogue(int width, int height, const std::string& term_setting) {
+  Dialogue(int width, int height, const std::string& term_setting,
+           const std::string& args = "doc.txt") {
     test_support::WriteFileBytes(dir_.File("doc.txt"),
                                  "a b c d e f g\r\nab\r\n");
     std::string script = "cd " + ShellQuote(dir_.path()) + "\n" + term_setting +
                          "\nwhile [ ! -e go ]; do sleep 0.02; done\n" +
-                         ShellQuote(OKIKAERU_PATH) +
-                         " doc.txt\necho $? > status.tmp\n" +
+                         ShellQuote(OKIKAERU_PATH) + " " + args +
+                         "\necho $? > status.tmp\n" +
                          "mv status.tmp status\nexec sleep 600\n";
     test_support::WriteFileBytes(dir_.File("run.sh"), script);
     tmux_ = std::make_unique<test_support::TmuxSession>(
@@ -63,6 +65,19 @@ class Dialogue {
     }
     rows.resize(static_cast<std::size_t>(height));
     return rows[static_cast<std::size_t>(y)];
+  }
+  // Waits until a row of the pane holds `text`.
+  bool Shown(const std::string& text) const {
+    bool found = WaitFor([&] {
+      for (const std::string& row : tmux_->Capture()) {
+        if (row.find(text) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    });
+    EXPECT_TRUE(found) << "not on the pane: " << text;
+    return found;
   }
   // Waits until the cursor's row holds `text` and the cursor is shown.
   bool CursorAt(const std::string& text) const {
@@ -118,6 +133,7 @@ class Dialogue {
   std::string File(const std::string& name) const {
     return test_support::ReadFileBytes(dir_.File(name));
   }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
   void Put(const std::string& name, const std::string& bytes) const {
     test_support::WriteFileBytes(dir_.File(name), bytes);
   }
@@ -247,6 +263,78 @@ TEST_F(OkikaeruInTmux, ATerminalThatCannotPlaceTheCursorGetsPlainLines) {
     EXPECT_THAT(output, HasSubstr(std::string(kSearchPrompt) +
                                   "? a\r\n置換後は‥‥　:? A\r\n<a> を <A>"));
   }
+}
+
+// In a terminal the error report waits for its answer and reads it as a
+// number, as the rules have it; the line on standard error comes once the
+// console has given the terminal back, below the report.
+TEST_F(OkikaeruInTmux, TheErrorReportWaitsForItsAnswer) {
+  Dialogue dialogue(80, 24, "", "/Fnope doc.txt");
+  dialogue.Go();
+  const std::string prompt = "ｴﾗｰ ﾃﾞｽ｡OK?";
+  ASSERT_TRUE(dialogue.CursorAt(prompt));
+  dialogue.tmux().SendText("abc");
+  dialogue.tmux().SendKey("Enter");
+  ASSERT_TRUE(dialogue.Shown("再入力してください"));
+  ASSERT_TRUE(dialogue.CursorAt(prompt));
+  dialogue.tmux().SendText("1e99");
+  dialogue.tmux().SendKey("Enter");
+  ASSERT_TRUE(dialogue.Shown("計算結果がオーバーフローしました(ERR=6)"));
+  ASSERT_TRUE(dialogue.CursorAt(prompt));
+  EXPECT_FALSE(test_support::FileExists(dialogue.Path("status")));
+  dialogue.tmux().SendText(" 12 ");
+  dialogue.tmux().SendKey("Enter");
+  ASSERT_TRUE(dialogue.Ended());
+  EXPECT_EQ(dialogue.Status(), "53");
+  const std::vector<std::string> rows = dialogue.tmux().Capture();
+  std::size_t report = 0;
+  while (report < rows.size() && rows[report] != "ERR     = 53") {
+    ++report;
+  }
+  const std::vector<std::string> expected = {
+      "ERR     = 53",
+      "Filename=DOC.TXT",
+      "STEP    = 0",
+      "ｴﾗｰ ﾃﾞｽ｡OK? abc",
+      "再入力してください",
+      "ｴﾗｰ ﾃﾞｽ｡OK? 1e99",
+      "計算結果がオーバーフローしました(ERR=6)",
+      "再入力してください",
+      "ｴﾗｰ ﾃﾞｽ｡OK?  12",
+      "okikaeru: NOPE: file not found (ERR=53)",
+  };
+  ASSERT_LE(report + expected.size(), rows.size())
+      << testing::PrintToString(rows);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(rows[report + i], expected[i]);
+  }
+}
+
+TEST_F(OkikaeruInTmux,
+       LinesWrittenBeforeAFailureAreInTheFileWhileTheReportWaits) {
+  Dialogue dialogue(80, 24, "", "/Fp.prs doc.txt");
+  dialogue.Put("doc.txt",
+               "first a\r\n" + std::string(32766, 'x') + "a\r\nlast a\r\n");
+  dialogue.Put("p.prs", "a\r\nbb\r\n\r\n\r\n");
+  dialogue.Go();
+  ASSERT_TRUE(dialogue.CursorAt("ｴﾗｰ ﾃﾞｽ｡OK?"));
+  EXPECT_EQ(dialogue.File("OKIKAERU.$$$"), "first bb\r\n");
+  dialogue.tmux().Tmux("kill-session");
+  ASSERT_TRUE(dialogue.ProgramEnded());
+  EXPECT_EQ(dialogue.File("OKIKAERU.$$$"), "first bb\r\n");
+}
+
+// The screen is cleared as the rules have it; the refusal is said after
+// the console has given the terminal back, so it stays in view.
+TEST_F(OkikaeruInTmux, ACommandLineWithoutAFileSaysSoOnTheClearedScreen) {
+  Dialogue dialogue(80, 24, "", "/tmp/x/doc.txt");
+  dialogue.Go();
+  ASSERT_TRUE(dialogue.Ended());
+  EXPECT_EQ(dialogue.Status(), "2");
+  EXPECT_TRUE(dialogue.Shown(
+      "okikaeru: no file to rewrite; read as switches: /TMP /X /DOC.TXT"));
+  EXPECT_TRUE(dialogue.Shown("okikaeru: usage: okikaeru [/Fpairs | /B] FILE"));
+  EXPECT_EQ(dialogue.File("doc.txt"), "a b c d e f g\r\nab\r\n");
 }
 
 }  // namespace

@@ -318,6 +318,9 @@ TEST_F(Marked, AMarkWhoseSourceIsGoneStopsTheRunWith70) {
 
 TEST_F(OkikaeruOnSmallDisk, AFullDiskTearingAnInPlaceWriteLeavesAMarkNotALie) {
   MountDisk("1200k");
+  if (IsSkipped()) {
+    return;
+  }
   std::string old_text;
   std::string new_text;
   for (int n = 0; n < 20000; ++n) {

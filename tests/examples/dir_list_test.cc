@@ -42,12 +42,17 @@ class DirList : public ::testing::Test {
     test_support::WriteFileBytes(d + "日本語のファイル名.txt", "abc");
     test_support::WriteFileBytes(d + "表.txt", std::string(12345, 'x'));
     test_support::WriteFileBytes(d + "sub/inner.dat", "12");
+    test_support::WriteFileBytes(d + "locked.dat", "123");
     for (const char* name :
          {"sub/inner.dat", "sub", "Program Files", "readme.txt",
           "a very long file name.text", ".hidden", "日本語のファイル名.txt",
-          "表.txt", "."}) {
+          "表.txt", "locked.dat", "."}) {
       SetTime(d + name);
     }
+    std::filesystem::permissions(d + "locked.dat",
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
   }
 
   test_support::ProgramResult List(const std::vector<std::string>& args) {
@@ -63,22 +68,25 @@ TEST_F(DirList, ListsEveryEntryAsMsDosShowsIt) {
   const test_support::ProgramResult result = List({});
   EXPECT_EQ(result.status, 0);
   std::vector<std::string> lines = Lines(result.output);
-  ASSERT_EQ(lines.size(), 10u) << result.output;
-  EXPECT_EQ(lines[0], ".              <DIR>     23-04-05   9:07");
+  ASSERT_EQ(lines.size(), 11u) << result.output;
+  EXPECT_EQ(lines[0], ".              <DIR>     23-04-05   9:07  ---D-");
   EXPECT_EQ(lines[1].substr(0, 25), "..             <DIR>     ");
-  EXPECT_EQ(lines[9], "         9 file(s)");
+  EXPECT_EQ(lines[1].substr(40), "  ---D-");
+  EXPECT_EQ(lines[10], "        10 file(s)");
   std::vector<std::string> entries(lines.begin() + 2, lines.end() - 1);
   std::sort(entries.begin(), entries.end());
   // Output in the locale's codeset (UTF-8 here): a double-byte character
-  // takes two columns, as on the PC-98, and three bytes.
+  // takes two columns, as on the PC-98, and three bytes. The attributes
+  // tell a hidden or read-only file from the others.
   std::vector<std::string> expected = {
-      "AVERYL~1 TEX          7  23-04-05   9:07",
-      "HIDDEN~1              0  23-04-05   9:07",
-      "PROGRA~1       <DIR>     23-04-05   9:07",
-      "README   TXT          5  23-04-05   9:07",
-      "SUB            <DIR>     23-04-05   9:07",
-      "日本語~1 TXT          3  23-04-05   9:07",
-      "表       TXT      12345  23-04-05   9:07",
+      "AVERYL~1 TEX          7  23-04-05   9:07  ----A",
+      "HIDDEN~1              0  23-04-05   9:07  -H--A",
+      "LOCKED   DAT          3  23-04-05   9:07  R---A",
+      "PROGRA~1       <DIR>     23-04-05   9:07  ---D-",
+      "README   TXT          5  23-04-05   9:07  ----A",
+      "SUB            <DIR>     23-04-05   9:07  ---D-",
+      "日本語~1 TXT          3  23-04-05   9:07  ----A",
+      "表       TXT      12345  23-04-05   9:07  ----A",
   };
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries, expected);
@@ -91,15 +99,19 @@ TEST_F(DirList, PatternsAndDirectories) {
   };
   const Case kCases[] = {
       {{"*.txt"},
-       {"README   TXT          5  23-04-05   9:07",
-        "日本語~1 TXT          3  23-04-05   9:07",
-        "表       TXT      12345  23-04-05   9:07", "         3 file(s)"}},
+       {"README   TXT          5  23-04-05   9:07  ----A",
+        "日本語~1 TXT          3  23-04-05   9:07  ----A",
+        "表       TXT      12345  23-04-05   9:07  ----A",
+        "         3 file(s)"}},
       {{"表.*"},
-       {"表       TXT      12345  23-04-05   9:07", "         1 file(s)"}},
+       {"表       TXT      12345  23-04-05   9:07  ----A",
+        "         1 file(s)"}},
       {{"SUB\\*.DAT"},
-       {"INNER    DAT          2  23-04-05   9:07", "         1 file(s)"}},
+       {"INNER    DAT          2  23-04-05   9:07  ----A",
+        "         1 file(s)"}},
       {{"sub"},  // its ".", ".." and the file
-       {"INNER    DAT          2  23-04-05   9:07", "         3 file(s)"}},
+       {"INNER    DAT          2  23-04-05   9:07  ----A",
+        "         3 file(s)"}},
       {{"*.none"}, {"File not found"}},
       {{"nowhere\\*.*"}, {"File not found"}},
   };

@@ -59,6 +59,17 @@ TEST(DirListInTerminal, ShowsNamesAsMsDosWould) {
   EXPECT_TRUE(shown("BASHRC~1              0  "));
   EXPECT_TRUE(shown("MYDOCU~1       <DIR>"));
   EXPECT_TRUE(shown("         7 file(s)"));
+  // The attributes end each entry's row: the hidden file and a directory
+  // are told from the plain files.
+  auto ends = [&](const std::string& start, const std::string& end) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+      return row.rfind(start, 0) == 0 && row.size() >= end.size() &&
+             row.compare(row.size() - end.size(), end.size(), end) == 0;
+    });
+  };
+  EXPECT_TRUE(ends("BASHRC~1 ", "  -H--A"));
+  EXPECT_TRUE(ends("README   TXT", "  ----A"));
+  EXPECT_TRUE(ends("MYDOCU~1 ", "  ---D-"));
 }
 
 }  // namespace

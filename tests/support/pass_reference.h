@@ -4,6 +4,7 @@
 // A plain reading of the replacement rules, for the line pass's tests and
 // its fuzz target to agree with.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@ namespace test_support {
 
 // ReplaceAll as defined: find the first occurrence that begins on a
 // character, reading from the start; replace it; go on with the rest as a
-// text of its own (so its characters are read from its start again).
+// text of its own (so its characters are read from its start again). Adds
+// the occurrences replaced to `count` where given.
 std::string ReferenceReplaceAll(const std::string& text,
                                 const std::string& search,
-                                const std::string& replacement);
+                                const std::string& replacement,
+                                std::uint64_t* count = nullptr);
 
 // What the pass leaves in OKIKAERU.$$$: every line through every pair, or,
 // when a text is over the limit as it is read or after any pair, the lines
@@ -22,6 +25,8 @@ std::string ReferenceReplaceAll(const std::string& text,
 struct ReferenceResult {
   std::string written;
   bool failed = false;
+  // The replacements each pair made (of no use when failed).
+  std::vector<std::uint64_t> counts;
 };
 
 ReferenceResult ReferencePassResult(

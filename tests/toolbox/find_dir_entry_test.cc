@@ -162,6 +162,34 @@ TEST_F(FindDirEntryTest, LongNamesListedUnderAliases) {
   EXPECT_EQ(Walk("PROGRA~1\\*.*"), (std::vector<std::string>{".", ".."}));
 }
 
+// A walk that makes a one-shot search for each entry it finds, as a program
+// asks whether a file exists, still finds every entry once and then ends.
+TEST_F(FindDirEntryTest, OneShotSearchesDuringAWalkLeaveItWhole) {
+  std::filesystem::create_directory("MANY");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100; ++i) {
+    expected.push_back("F" + std::to_string(i) + ".DAT");
+    Touch("MANY/" + expected.back());
+  }
+  FindRecord record{};
+  std::int16_t counter = 0;
+  std::vector<std::string> names;
+  for (Step step = Call("MANY\\*.DAT", record, counter); !step.name.empty();
+       step = Call("", record, counter)) {
+    names.push_back(step.name);
+    ASSERT_EQ(step.counter, static_cast<std::int16_t>(names.size()));
+    ASSERT_LE(names.size(), 100u);
+    FindRecord once{};
+    std::int16_t once_counter = 0;
+    EXPECT_EQ(Call("MANY\\F1*.DAT", once, once_counter).name.substr(0, 2),
+              "F1");
+  }
+  EXPECT_EQ(counter, 0);
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
 // The host's calls with one directory read failed: the `fault_nth` call of
 // `fault_call` fails with `fault_errno`.
 std::string fault_call;

@@ -26,13 +26,16 @@ namespace {
 
 // The pass as its rules read; nothing when a text is over the limit as it
 // is read or after any pair, and then `before` holds the lines written
-// before that one.
+// before that one. `counts` takes the replacements of each pair.
 std::optional<std::string> ReferenceOutcome(
     const std::string& file, const std::vector<std::string>& searches,
-    const std::vector<std::string>& replacements,
-    std::string* before = nullptr) {
+    const std::vector<std::string>& replacements, std::string* before = nullptr,
+    std::vector<std::uint64_t>* counts = nullptr) {
   test_support::ReferenceResult result =
       test_support::ReferencePassResult(file, searches, replacements);
+  if (counts != nullptr) {
+    *counts = result.counts;
+  }
   if (result.failed) {
     if (before != nullptr) {
       *before = result.written;
@@ -73,14 +76,32 @@ void PreparePass(const std::string& file,
   LastPair = static_cast<int>(searches.size()) - 1;
 }
 
-// The pass over `file` with the pairs, as the program runs it.
+// The pass over `file` with the pairs, as the program runs it; `counts`
+// takes the replacements of each pair.
 std::string RunPass(const std::string& file,
                     const std::vector<std::string>& searches,
-                    const std::vector<std::string>& replacements) {
+                    const std::vector<std::string>& replacements,
+                    std::vector<std::uint64_t>* counts = nullptr) {
   test_support::InTempDir dir;
   PreparePass(file, searches, replacements);
-  RunLinePass();
+  std::vector<std::uint64_t> made = RunLinePass().counts;
+  if (counts != nullptr) {
+    *counts = made;
+  }
   return test_support::ReadFileBytes("OKIKAERU.$$$");
+}
+
+// The pass agrees with the plain reading in what it writes and in what
+// each pair replaced.
+void ExpectAgreement(const std::string& file,
+                     const std::vector<std::string>& searches,
+                     const std::vector<std::string>& replacements) {
+  std::vector<std::uint64_t> counts, expected_counts;
+  ASSERT_EQ(
+      RunPass(file, searches, replacements, &counts),
+      ReferenceOutcome(file, searches, replacements, nullptr, &expected_counts)
+          .value());
+  ASSERT_EQ(counts, expected_counts);
 }
 
 TEST(RunLinePass, AgreesWithThePlainReading) {
@@ -114,8 +135,10 @@ TEST(RunLinePass, AgreesWithThePlainReading) {
     SCOPED_TRACE(testing::PrintToString(file));
     SCOPED_TRACE(testing::PrintToString(searches) + " -> " +
                  testing::PrintToString(replacements));
-    ASSERT_EQ(RunPass(file, searches, replacements),
-              ReferencePass(file, searches, replacements));
+    ExpectAgreement(file, searches, replacements);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 
@@ -157,8 +180,10 @@ TEST(RunLinePass, AgreesWithThePlainReadingForPairsOfWholeCharacters) {
     }
     SCOPED_TRACE(testing::PrintToString(searches) + " -> " +
                  testing::PrintToString(replacements));
-    ASSERT_EQ(RunPass(file, searches, replacements),
-              ReferencePass(file, searches, replacements));
+    ExpectAgreement(file, searches, replacements);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 
@@ -347,6 +372,7 @@ class PairSetMaker {
 struct Outcome {
   std::optional<std::string> output;
   std::string written;
+  std::vector<std::uint64_t> counts;  // by pair, when it passed
 };
 
 Outcome PassOutcome(const std::string& file,
@@ -357,9 +383,11 @@ Outcome PassOutcome(const std::string& file,
   PreparePass(file, searches, replacements);
   Outcome outcome;
   try {
-    LinePass(
-        TargetName, PairTable, LastPair,
-        {.threads = threads, .block_bytes = block, .vector_unit = vector_unit});
+    outcome.counts = LinePass(TargetName, PairTable, LastPair,
+                              {.threads = threads,
+                               .block_bytes = block,
+                               .vector_unit = vector_unit})
+                         .counts;
     outcome.output = test_support::ReadFileBytes("OKIKAERU.$$$");
   } catch (const error::Error& raised) {
     if (raised.number() != error::kArgumentOutOfRange) {
@@ -488,8 +516,9 @@ TEST_P(RunLinePassRounds,
       file.insert(at, "\x1A" + maker.Line(10) + "\r\n");
     }
     std::string before;  // what a failure leaves written
-    const auto expected =
-        ReferenceOutcome(file, maker.searches, maker.replacements, &before);
+    std::vector<std::uint64_t> expected_counts;
+    const auto expected = ReferenceOutcome(
+        file, maker.searches, maker.replacements, &before, &expected_counts);
     // Blocks of the usual size, and as small as they may be, so that lines
     // near the limit and the lines around them meet block and stretch
     // borders and many are in flight; sometimes with the first border right
@@ -533,6 +562,13 @@ TEST_P(RunLinePassRounds,
           << testing::PrintToString(maker.searches) << " -> "
           << testing::PrintToString(maker.replacements) << ", "
           << FirstDifference(got.output, expected);
+      if (expected) {
+        ASSERT_EQ(got.counts, expected_counts)
+            << "round " << round << " of seed " << seed << ", block " << block
+            << ", " << threads << " threads"
+            << (vector_unit ? "" : " without the vector unit")
+            << ": replacements by pair";
+      }
       if (!expected) {
         // Every line before the one that fails, as the lines are read.
         ASSERT_TRUE(got.written == before)
@@ -686,8 +722,9 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
       }
       file += line % 7 == 0 ? "\n" : "\r\n";
     }
-    const std::optional<std::string> expected =
-        ReferenceOutcome(file, searches, replacements);
+    std::vector<std::uint64_t> expected_counts;
+    const std::optional<std::string> expected = ReferenceOutcome(
+        file, searches, replacements, nullptr, &expected_counts);
     for (int threads : {0, 3}) {
 #if defined(__SANITIZE_THREAD__)
       // Nothing for the thread checker to watch on the reading thread.
@@ -702,6 +739,9 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
             << pairs << " pairs, " << threads << " threads"
             << (vector_unit ? ": " : " without the vector unit: ")
             << FirstDifference(got.output, expected);
+        ASSERT_EQ(got.counts, expected_counts)
+            << pairs << " pairs, " << threads << " threads"
+            << (vector_unit ? "" : " without the vector unit");
       }
     }
   }

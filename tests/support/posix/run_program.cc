@@ -22,22 +22,28 @@ namespace test_support {
 
 namespace {
 
-// Starts `argv` in `dir` with LANG=C.UTF-8, its input and output on pipes;
-// gives the pid and the test's ends of the pipes.
+// Starts `argv` in `dir` with `locale_entry` for its locale (every LANG and
+// LC_ variable else left out), its input and output on pipes; gives the pid
+// and the test's ends of the pipes. Standard error goes to `*error` where
+// that is given, else with the output.
 int Spawn(const std::vector<std::string>& argv, const std::string& dir, int* in,
-          int* out) {
+          int* out, int* error = nullptr,
+          const std::string& locale_entry = "LANG=C.UTF-8") {
   // A program that ends without reading its input must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2];
   int out_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+  int error_pipe[2] = {-1, -1};
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      (error != nullptr && pipe2(error_pipe, O_CLOEXEC) != 0)) {
     throw std::runtime_error("pipe failed");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
+  posix_spawn_file_actions_adddup2(
+      &actions, error != nullptr ? error_pipe[1] : out_pipe[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
   std::vector<std::string> env_strings;
@@ -47,7 +53,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& dir, int* in,
       env_strings.push_back(entry);
     }
   }
-  env_strings.push_back("LANG=C.UTF-8");
+  env_strings.push_back(locale_entry);
   std::vector<char*> envp;
   for (auto& s : env_strings) {
     envp.push_back(s.data());
@@ -66,13 +72,22 @@ int Spawn(const std::vector<std::string>& argv, const std::string& dir, int* in,
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
+  if (error != nullptr) {
+    close(error_pipe[1]);
+  }
   if (rc != 0) {
     close(in_pipe[1]);
     close(out_pipe[0]);
+    if (error != nullptr) {
+      close(error_pipe[0]);
+    }
     throw std::runtime_error("spawn failed");
   }
   *in = in_pipe[1];
   *out = out_pipe[0];
+  if (error != nullptr) {
+    *error = error_pipe[0];
+  }
   return pid;
 }
 
@@ -80,54 +95,77 @@ int StatusOf(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::string& input, const std::string& dir) {
-  int in_pipe[2];
-  int out_pipe[2];
-  const pid_t pid = Spawn(argv, dir, &in_pipe[1], &out_pipe[0]);
+// Feeds `input` to the program and reads its output (and standard error,
+// where `error` is open) until both end; then waits for its end.
+ProgramResult Converse(pid_t pid, int in, int out, int error,
+                       const std::string& input) {
   ProgramResult result;
   std::size_t written = 0;
   bool input_open = true;
   if (input.empty()) {
-    close(in_pipe[1]);
+    close(in);
     input_open = false;
   }
-  for (;;) {
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
-    int count = poll(fds, input_open ? 2 : 1, -1);
+  std::string* into[2] = {&result.output, &result.error};
+  int from[2] = {out, error};
+  while (from[0] >= 0 || from[1] >= 0) {
+    pollfd fds[3] = {{from[0], POLLIN, 0},
+                     {from[1], POLLIN, 0},
+                     {input_open ? in : -1, POLLOUT, 0}};
+    int count = poll(fds, 3, -1);
     if (count < 0 && errno == EINTR) {
       continue;
     }
-    if (input_open && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n =
-          write(in_pipe[1], input.data() + written, input.size() - written);
+    if (input_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = write(in, input.data() + written, input.size() - written);
       if (n > 0) {
         written += static_cast<std::size_t>(n);
       }
       if (n < 0 || written == input.size()) {
-        close(in_pipe[1]);
+        close(in);
         input_open = false;
       }
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[4096];
-      ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
-      if (n <= 0) {
-        break;
+    for (int k = 0; k < 2; ++k) {
+      if (from[k] >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buffer[4096];
+        ssize_t n = read(from[k], buffer, sizeof buffer);
+        if (n <= 0) {
+          close(from[k]);
+          from[k] = -1;
+        } else {
+          into[k]->append(buffer, static_cast<std::size_t>(n));
+        }
       }
-      result.output.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  close(out_pipe[0]);
   if (input_open) {
-    close(in_pipe[1]);
+    close(in);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = StatusOf(status);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::string& input, const std::string& dir) {
+  int in = -1;
+  int out = -1;
+  const pid_t pid = Spawn(argv, dir, &in, &out);
+  return Converse(pid, in, out, -1, input);
+}
+
+ProgramResult RunProgramApart(const std::vector<std::string>& argv,
+                              const std::string& input, const std::string& dir,
+                              const std::string& locale) {
+  int in = -1;
+  int out = -1;
+  int error = -1;
+  const pid_t pid = Spawn(argv, dir, &in, &out, &error, "LC_ALL=" + locale);
+  return Converse(pid, in, out, error, input);
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv,

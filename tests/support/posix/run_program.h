@@ -10,6 +10,9 @@ namespace test_support {
 struct ProgramResult {
   int status = -1;  // exit status, or 128 + signal
   std::string output;
+  // Its standard error where that is kept apart (RunProgramApart); else
+  // standard error is in `output`.
+  std::string error;
 };
 
 // The full path of a program found on PATH, or the empty text.
@@ -19,6 +22,13 @@ std::string FindProgram(const std::string& name);
 // input and LANG=C.UTF-8; gives its exit status and standard output.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& dir);
+
+// Runs `argv` as RunProgram does, with standard error kept apart and the
+// locale `locale`: LC_ALL is set to it, LANG and the other LC_ variables
+// are left out.
+ProgramResult RunProgramApart(const std::vector<std::string>& argv,
+                              const std::string& input, const std::string& dir,
+                              const std::string& locale);
 
 // A program started like RunProgram with its standard input left open, for
 // a test that acts while it runs. Killed at the end if it still runs.
