@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "shiftjis/text.h"
+
 namespace utility {
 namespace {
 
@@ -99,8 +101,11 @@ constexpr Transitions<kSjisStates> MakeShiftJis() {
   auto table = Failing<kSjisStates>();
   SetRange(table, kAtEnd, 0x00, 0x7F, kAtEnd);
   SetRange(table, kAtEnd, 0xA1, 0xDF, kAtEnd);
-  SetRange(table, kAtEnd, 0x81, 0x9F, kSjisSecond);
-  SetRange(table, kAtEnd, 0xE0, 0xFC, kSjisSecond);
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (shiftjis::IsLeadByte(static_cast<unsigned char>(byte))) {
+      table[kAtEnd][byte] = kSjisSecond;
+    }
+  }
   SetRange(table, kSjisSecond, 0x40, 0x7E, kAtEnd);
   SetRange(table, kSjisSecond, 0x80, 0xFC, kAtEnd);
   return table;

@@ -28,6 +28,8 @@ std::string LineFrom(const std::string& output, const std::string& text) {
   return output.substr(at, output.find('\n', at) - at);
 }
 
+const std::string kTarget = Sjis("置換の前の行\r\nabc\r\n");
+
 class Refusals : public Okikaeru {
  protected:
   // The built okikaeru under a Japanese locale.
@@ -48,6 +50,22 @@ class Refusals : public Okikaeru {
     ASSERT_EQ(done.status, 0) << line << "\n" << done.output;
   }
 
+  // A run with pair file `pairs` on a fresh doc.txt, which must refuse it
+  // with `message` and write nothing.
+  test_support::ProgramResult RefusedPairFile(const std::string& pairs,
+                                              bool japanese,
+                                              const std::string& message) {
+    Fresh();
+    Put("doc.txt", kTarget);
+    Put("p.prs", pairs);
+    auto result = japanese ? RunJapanese({"/Fp.prs", "doc.txt"})
+                           : Run({"/Fp.prs", "doc.txt"});
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(message + "\n"));
+    ExpectNothingWritten("doc.txt", kTarget);
+    return result;
+  }
+
   // Nothing written but what the run is allowed to write.
   void ExpectNothingWritten(const std::string& target,
                             const std::string& before) {
@@ -57,8 +75,6 @@ class Refusals : public Okikaeru {
     EXPECT_FALSE(Has("OKIKAERU.$$$"));
   }
 };
-
-const std::string kTarget = Sjis("置換の前の行\r\nabc\r\n");
 
 TEST_F(Refusals, PairFileInAnotherEncoding) {
   struct Case {
@@ -86,14 +102,7 @@ TEST_F(Refusals, PairFileInAnotherEncoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Fresh();
-    Put("doc.txt", kTarget);
-    Put("p.prs", c.pairs);
-    const auto result = c.japanese ? RunJapanese({"/Fp.prs", "doc.txt"})
-                                   : Run({"/Fp.prs", "doc.txt"});
-    EXPECT_EQ(result.status, 2) << result.output;
-    EXPECT_THAT(result.output, HasSubstr(c.message + "\n"));
-    ExpectNothingWritten("doc.txt", kTarget);
+    const auto result = RefusedPairFile(c.pairs, c.japanese, c.message);
     // The suggested conversion makes a pair file that works.
     RunSuggested(result.output, "iconv ");
     EXPECT_EQ(Get("p.sjis.prs"), Sjis(pairs));
@@ -212,14 +221,7 @@ TEST_F(Refusals, PairFileWithNoPairSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Fresh();
-    Put("doc.txt", kTarget);
-    Put("p.prs", c.pairs);
-    const auto result = c.japanese ? RunJapanese({"/Fp.prs", "doc.txt"})
-                                   : Run({"/Fp.prs", "doc.txt"});
-    EXPECT_EQ(result.status, 2) << result.output;
-    EXPECT_THAT(result.output, HasSubstr(c.message + "\n"));
-    ExpectNothingWritten("doc.txt", kTarget);
+    const auto result = RefusedPairFile(c.pairs, c.japanese, c.message);
   }
   // The suggested conversion makes a pair file that works.
   Fresh();
