@@ -20,21 +20,6 @@ namespace {
 
 using Occurrences = std::vector<std::pair<std::size_t, int>>;
 
-// Each place where a search text occurs, with the first that does.
-Occurrences PlainFind(std::string_view text,
-                      const std::vector<std::string_view>& searches) {
-  Occurrences found;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    for (std::size_t k = 0; k < searches.size(); ++k) {
-      if (text.substr(at, searches[k].size()) == searches[k]) {
-        found.emplace_back(at, static_cast<int>(k));
-        break;
-      }
-    }
-  }
-  return found;
-}
-
 // Every search text that occurs at each place, in their order.
 Occurrences PlainFindEvery(std::string_view text,
                            const std::vector<std::string_view>& searches) {
@@ -44,6 +29,18 @@ Occurrences PlainFindEvery(std::string_view text,
       if (text.substr(at, searches[k].size()) == searches[k]) {
         found.emplace_back(at, static_cast<int>(k));
       }
+    }
+  }
+  return found;
+}
+
+// Each place where a search text occurs, with the first that does.
+Occurrences PlainFind(std::string_view text,
+                      const std::vector<std::string_view>& searches) {
+  Occurrences found;
+  for (const auto& occurrence : PlainFindEvery(text, searches)) {
+    if (found.empty() || found.back().first != occurrence.first) {
+      found.push_back(occurrence);
     }
   }
   return found;
