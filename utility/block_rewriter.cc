@@ -156,7 +156,7 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   }
   char* const begin =
       out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
-  const std::size_t members = stage.end - stage.first;
+  const std::size_t members = stage.members.size();
   if (stage_counts_.size() < members) {
     stage_counts_.resize(members);
   }
@@ -179,8 +179,13 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     return AtOnce::kMightBeTooLong;
   }
   longest = bound;
-  for (std::size_t i = 0; i < members; ++i) {
-    block_counts_[stage.first + i] += stage_counts_[i];
+  if (stage.composed != nullptr) {
+    stage.composed->AddCounts(stage_counts_.data(), group_counts_,
+                              block_counts_.data());
+  } else {
+    for (std::size_t i = 0; i < members; ++i) {
+      block_counts_[stage.first + i] += stage_counts_[i];
+    }
   }
   const std::size_t rest = text.size() - done.copied;
   std::memcpy(done.write, text.data() + done.copied, rest);

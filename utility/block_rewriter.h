@@ -90,6 +90,7 @@ class BlockRewriter {
   std::vector<std::uint64_t> counts_;
   std::vector<std::uint64_t> block_counts_;
   std::vector<std::uint64_t> stage_counts_;
+  std::vector<std::uint64_t> group_counts_;  // a composed run's room
   // The members replaced since a run of overlapping occurrences began.
   std::vector<std::uint16_t> logged_;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "utility/chain_composition.h"
 #include "utility/line_ends.h"
 
 namespace utility {
@@ -21,15 +22,6 @@ constexpr std::size_t kFrequentEvery = 128;
 // The longest text of a pair that one reading of a block applies with
 // others: what asking whether it may costs grows with its square.
 constexpr std::size_t kLongestTextAtOnce = 255;
-
-// Whether the text, read from its start, ends where a character ends.
-bool IsWholeCharacters(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-  }
-  return at == text.size();
-}
 
 // Where the characters of a text of whole characters begin after its first.
 std::vector<std::size_t> LaterCharacters(std::string_view text) {
@@ -264,9 +256,22 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
     }
     return true;
   };
+  std::vector<ComposedRun> runs = ComposeRuns(finders_, replacements_);
+  std::size_t next_run = 0;
   for (std::size_t k = 0; k < finders_.size(); ++k) {
+    if (next_run < runs.size() && runs[next_run].first() == k) {
+      PairStage stage;
+      stage.first = k;
+      stage.end = runs[next_run].end();
+      stage.composed =
+          std::make_unique<const ComposedRun>(std::move(runs[next_run++]));
+      k = stage.end - 1;
+      stages_.push_back(std::move(stage));
+      continue;
+    }
     const bool fits = FitsAtOnce(k);
-    if (!stages_.empty() && FitsAtOnce(stages_.back().first) &&
+    if (!stages_.empty() && stages_.back().composed == nullptr &&
+        FitsAtOnce(stages_.back().first) &&
         replacements.size() + replacements_within.size() < kMostBeginnings &&
         stages_.back().end - stages_.back().first < PairScan::kMostTexts &&
         joins(k)) {
@@ -288,25 +293,44 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
         !(frequent[stage.first] && FitsAtOnce(stage.first))) {
       continue;
     }
-    std::vector<std::string_view> searches;
+    // What the stage's reading looks for and what it writes: its pairs'
+    // texts, or a composed run's characters and what it makes of each.
+    std::vector<std::string_view> searches, written;
+    std::vector<std::size_t> growths;
+    auto add = [&](std::string_view search, std::string_view replacement,
+                   std::size_t growth) {
+      searches.push_back(search);
+      written.push_back(replacement);
+      growths.push_back(growth);
+    };
+    if (stage.composed != nullptr) {
+      for (const ComposedCharacter& character : stage.composed->characters()) {
+        // Grown by as much as it ever was: a line is no longer than that
+        // allows between any two of the run's pairs.
+        add(character.search, character.image, character.peak_growth);
+      }
+    } else {
+      for (std::size_t k = stage.first; k < stage.end; ++k) {
+        const std::size_t search = finders_[k].text.size();
+        const std::size_t replacement = replacements_[k].size();
+        add(finders_[k].text, replacements_[k],
+            replacement > search ? replacement - search : 0);
+      }
+    }
     std::vector<std::size_t> offsets;
-    for (std::size_t k = stage.first; k < stage.end; ++k) {
+    for (std::string_view replacement : written) {
       offsets.push_back(stage.replacements.size());
-      stage.replacements += replacements_[k];
+      stage.replacements += replacement;
     }
     // CopyReplacement reads up to 32 bytes past a replacement's end.
     stage.replacements.append(32, '\0');
-    for (std::size_t k = stage.first; k < stage.end; ++k) {
-      const std::size_t search = finders_[k].text.size();
-      const std::size_t replacement = replacements_[k].size();
-      const std::size_t growth =
-          replacement > search ? replacement - search : 0;
-      searches.push_back(finders_[k].text);
-      stage.members.push_back(
-          {stage.replacements.data() + offsets[k - stage.first], replacement,
-           search, growth});
-      stage.most_growth = std::max(stage.most_growth, growth);
-      stage.shortest_search = std::min(stage.shortest_search, search);
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      stage.members.push_back({stage.replacements.data() + offsets[i],
+                               written[i].size(), searches[i].size(),
+                               growths[i]});
+      stage.most_growth = std::max(stage.most_growth, growths[i]);
+      stage.shortest_search =
+          std::min(stage.shortest_search, searches[i].size());
     }
     stage.scan = std::make_unique<PairScan>(searches, vector_unit_);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shiftjis/text.h"
+#include "utility/chain_composition.h"
 #include "utility/pair_scan.h"
 #include "utility/replace_all.h"
 #include "utility/rewrite_occurrences.h"
@@ -29,11 +30,14 @@ namespace utility {
 struct PairStage {
   std::size_t first = 0;
   std::size_t end = 0;
+  // For a run of pairs of one character each that feed one another: the
+  // members are its characters, each replaced by what the run makes of it.
+  std::unique_ptr<const ComposedRun> composed;
   // For more than one pair, or a frequent one.
   std::unique_ptr<PairScan> scan;
   std::vector<AtOnceMember> members;
   std::string replacements;     // the members' replacements, end to end
-  std::size_t most_growth = 0;  // of any one replacement
+  std::size_t most_growth = 0;  // of any one member
   std::size_t shortest_search = shiftjis::kMaxTextLength;
 };
 

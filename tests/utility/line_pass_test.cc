@@ -201,6 +201,9 @@ TEST(RunLinePass, LimitAfterEveryPair) {
       {near + "aabbbbb", {"a", "bbbbb"}, {"aa", "b"}, true},
       {near + "xaac", {"a", "c"}, {"aa", "cc"}, false},  // 32,767 after
       {near + "bbbbbaa", {"bbbbb", "a"}, {"b", "aa"}, false},
+      // Pairs of one character, each making what the next looks for.
+      {near + "aaaaaaa", {"a", "b"}, {"bb", ""}, true},
+      {near + "xaaa", {"a", "b"}, {"bb", "c"}, false},  // 32,767 after
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line.substr(near.size()));
@@ -331,6 +334,33 @@ class PairSetMaker {
         break;
       }
       replacements.push_back(replacement);
+    }
+    if (Pick(0, 3) == 0) {
+      // A run of pairs of one character each, read as one where they feed
+      // one another: chains and cycles, a character looked for again,
+      // replacements that hold their own search text, grow an image past
+      // what one reading writes, vanish, or end on a lead byte.
+      const std::size_t first = Pick(0, pairs - 1);
+      for (std::size_t k = first, end = Pick(first + 1, pairs); k < end; ++k) {
+        searches[k] = alphabet_[Pick(0, alphabet_.size() - 1)];
+        switch (Pick(0, 11)) {
+        case 0:
+          replacements[k].clear();
+          break;
+        case 1:
+          replacements[k] = Fresh(Pick(40, 140));
+          break;
+        case 2:
+          replacements[k] = searches[k] + Fresh(Pick(1, 2));
+          break;
+        case 3:
+          replacements[k] = Fresh(Pick(0, 2)) + "\x83";
+          break;
+        default:
+          replacements[k] = Fresh(Pick(1, 3));
+          break;
+        }
+      }
     }
   }
 
@@ -621,13 +651,34 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
   };
   // Lists of any search texts, and of texts of two and three characters at
   // least, whose keys are longer and many more.
+  // And a chain of pairs of one character each, their replacements mostly
+  // characters that other pairs look for.
   struct Round {
     std::size_t pairs, least;
+    bool chain = false;
   };
-  for (const Round round :
-       {Round{300, 1}, Round{1500, 1}, Round{4000, 2}, Round{3000, 3}}) {
+  for (const Round round : {Round{300, 1}, Round{1500, 1}, Round{4000, 2},
+                            Round{3000, 3}, Round{2000, 1, true}}) {
     const std::size_t pairs = round.pairs;
     std::vector<std::string> searches, replacements;
+    while (round.chain && searches.size() < pairs) {
+      searches.push_back(word(kSearched, 1));
+      switch (pick(0, 19)) {
+      case 0:
+        replacements.emplace_back();
+        break;
+      case 1:
+        replacements.push_back(word(kWritten, 1));
+        break;
+      case 2:
+      case 3:
+        replacements.push_back(word(kSearched, pick(2, 3)));
+        break;
+      default:
+        replacements.push_back(word(kSearched, 1));
+        break;
+      }
+    }
     while (searches.size() < pairs) {
       std::string search;
       const std::string& other =
@@ -665,7 +716,7 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
       searches.push_back(search);
     }
     std::vector<std::size_t> feeding;  // planted often in the text
-    for (std::size_t k = 0; k < pairs; ++k) {
+    for (std::size_t k = replacements.size(); k < pairs; ++k) {
       std::string replacement = word(kWritten, pick(1, 4));
       // A pair soon after, in the same stage unless this one ends it.
       const std::string& later = searches[std::min(k + pick(1, 30), pairs - 1)];

@@ -1,0 +1,294 @@
+#include "utility/chain_composition.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "shiftjis/text.h"
+
+namespace utility {
+namespace {
+
+std::size_t CharacterSize(std::string_view text, std::size_t at) {
+  return shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+}
+
+bool IsOneCharacter(std::string_view text) {
+  return !text.empty() && CharacterSize(text, 0) == text.size();
+}
+
+// A character as a number: its byte, or its two bytes lead first, which no
+// one-byte character reaches.
+std::uint32_t KeyOf(std::string_view character) {
+  std::uint32_t key = 0;
+  for (char byte : character) {
+    key = key << 8 | static_cast<unsigned char>(byte);
+  }
+  return key;
+}
+
+// The image with each `search` character in it replaced; gives how many.
+std::size_t ReplaceCharacter(std::string_view image, std::string_view search,
+                             std::string_view replacement, std::string& into) {
+  std::size_t times = 0;
+  into.clear();
+  for (std::size_t at = 0; at < image.size();) {
+    const std::size_t size = CharacterSize(image, at);
+    if (image.substr(at, size) == search) {
+      into += replacement;
+      ++times;
+    } else {
+      into.append(image, at, size);
+    }
+    at += size;
+  }
+  return times;
+}
+
+// The shares kept for all runs together: every block's counts cost a step
+// for each.
+constexpr std::size_t kMostShares = std::size_t{1} << 18;
+
+}  // namespace
+
+bool IsWholeCharacters(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at += CharacterSize(text, at);
+  }
+  return at == text.size();
+}
+
+void ComposedRun::AddCounts(const std::uint64_t* by_character,
+                            std::vector<std::uint64_t>& scratch,
+                            std::uint64_t* by_pair) const {
+  // Each group's occurrences are those of the characters under it; a
+  // group is made after the groups under it.
+  scratch.assign(parent_.size(), 0);
+  for (std::size_t c = 0; c < leaf_.size(); ++c) {
+    scratch[leaf_[c]] += by_character[c];
+  }
+  for (std::size_t g = 0; g < parent_.size(); ++g) {
+    if (parent_[g] != kNoParent) {
+      scratch[parent_[g]] += scratch[g];
+    }
+  }
+  for (const Share& share : shares_) {
+    by_pair[share.pair] += scratch[share.group] * share.times;
+  }
+}
+
+// A run being made, pair after pair: the groups of characters that have
+// one image, and which groups' images hold which character.
+class Composer {
+ public:
+  Composer(std::size_t first, std::size_t& shares_left)
+      : shares_left_(shares_left) {
+    run_.first_ = first;
+  }
+
+  // Pair k of the run, looking for `search` (one character) and leaving
+  // `replacement` (whole characters, at most kMostImage bytes): false,
+  // with nothing changed, where an image would grow too long or the
+  // shares run out.
+  bool Take(std::size_t k, std::string_view search,
+            std::string_view replacement) {
+    const std::uint32_t key = KeyOf(search);
+    const auto stamp = static_cast<std::uint32_t>(k + 1);
+    affected_.clear();
+    std::size_t images = 0;
+    if (auto held = holding_.find(key); held != holding_.end()) {
+      for (std::uint32_t g : held->second) {
+        Group& group = groups_[g];
+        if (!group.live || group.stamp == stamp) {
+          continue;  // a group's entries may repeat or be out of date
+        }
+        group.stamp = stamp;
+        if (images_.size() <= images) {
+          images_.emplace_back();
+        }
+        const std::size_t times =
+            ReplaceCharacter(group.image, search, replacement, images_[images]);
+        if (times == 0) {
+          continue;
+        }
+        if (images_[images].size() > ComposedRun::kMostImage) {
+          return false;
+        }
+        affected_.push_back({g, static_cast<std::uint32_t>(times)});
+        ++images;
+      }
+    }
+    const auto known = character_of_.find(key);
+    const bool first_time = known == character_of_.end();
+    if (affected_.size() + (first_time ? 1 : 0) > shares_left_) {
+      return false;
+    }
+    // Whatever holds the character now, an earlier pair made it: the
+    // character as it stood in the text was replaced at its first pair.
+    fed_ |= !affected_.empty();
+    if (first_time) {
+      // The character as the text holds it, itself until this pair.
+      character_of_.emplace(key, run_.characters_.size());
+      run_.characters_.push_back({std::string(search), {}, 0});
+      const std::uint32_t leaf = NewGroup(std::string(search));
+      run_.leaf_.push_back(leaf);
+      if (images_.size() <= images) {
+        images_.emplace_back();
+      }
+      images_[images++] = replacement;
+      affected_.push_back({leaf, 1});
+    }
+    for (const Affected& affected : affected_) {
+      auto listed = by_image_.find(groups_[affected.group].image);
+      if (listed != by_image_.end() && listed->second == affected.group) {
+        by_image_.erase(listed);
+      }
+    }
+    holding_[key].clear();  // every live group that held it is affected
+    for (std::size_t i = 0; i < affected_.size(); ++i) {
+      const std::uint32_t g = affected_[i].group;
+      run_.shares_.push_back(
+          {g, static_cast<std::uint32_t>(k), affected_[i].times});
+      groups_[g].image.swap(images_[i]);
+      groups_[g].longest =
+          std::max(groups_[g].longest, groups_[g].image.size());
+      Hold(g);
+    }
+    shares_left_ -= affected_.size();
+    used_ += affected_.size();
+    for (const Affected& affected : affected_) {
+      Gather(affected.group);
+    }
+    return true;
+  }
+
+  bool fed() const { return fed_; }
+  std::size_t used() const { return used_; }
+
+  ComposedRun Finish(std::size_t end) {
+    run_.end_ = end;
+    const std::size_t groups = groups_.size();
+    std::vector<std::size_t> most(groups);
+    std::vector<std::uint32_t> root(groups);
+    for (std::size_t g = groups; g-- > 0;) {
+      const std::uint32_t parent = run_.parent_[g];
+      most[g] = groups_[g].longest;
+      root[g] = static_cast<std::uint32_t>(g);
+      if (parent != ComposedRun::kNoParent) {
+        most[g] = std::max(most[g], most[parent]);
+        root[g] = root[parent];
+      }
+    }
+    for (std::size_t c = 0; c < run_.characters_.size(); ++c) {
+      ComposedCharacter& character = run_.characters_[c];
+      const std::uint32_t leaf = run_.leaf_[c];
+      character.image = groups_[root[leaf]].image;
+      character.peak_growth = most[leaf] > character.search.size()
+                                  ? most[leaf] - character.search.size()
+                                  : 0;
+    }
+    return std::move(run_);
+  }
+
+ private:
+  struct Group {
+    std::string image;
+    std::size_t longest = 0;  // the longest its image has been
+    bool live = true;         // not yet under another group
+    std::uint32_t stamp = 0;  // the last pair (plus one) that looked at it
+  };
+  struct Affected {
+    std::uint32_t group;
+    std::uint32_t times;
+  };
+
+  std::uint32_t NewGroup(std::string image) {
+    const auto g = static_cast<std::uint32_t>(groups_.size());
+    const std::size_t size = image.size();
+    groups_.push_back({std::move(image), size});
+    run_.parent_.push_back(ComposedRun::kNoParent);
+    return g;
+  }
+
+  // Lists group g under each character of its image, once.
+  void Hold(std::uint32_t g) {
+    keys_.clear();
+    const std::string& image = groups_[g].image;
+    for (std::size_t at = 0; at < image.size();) {
+      const std::size_t size = CharacterSize(image, at);
+      keys_.push_back(KeyOf(std::string_view(image).substr(at, size)));
+      at += size;
+    }
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    for (std::uint32_t key : keys_) {
+      holding_[key].push_back(g);
+    }
+  }
+
+  // Group g under a new group with the one live group of its image, if
+  // there is one: from here on they go the same way.
+  void Gather(std::uint32_t g) {
+    auto [listed, inserted] = by_image_.try_emplace(groups_[g].image, g);
+    if (inserted || listed->second == g) {
+      return;
+    }
+    const std::uint32_t other = listed->second;
+    const std::uint32_t joined = NewGroup(groups_[g].image);
+    run_.parent_[g] = run_.parent_[other] = joined;
+    groups_[g].live = groups_[other].live = false;
+    listed->second = joined;
+    Hold(joined);
+  }
+
+  ComposedRun run_;
+  std::vector<Group> groups_;
+  // By character key: its place in the run's characters.
+  std::unordered_map<std::uint32_t, std::size_t> character_of_;
+  // By character key: the groups whose images hold it, and some that no
+  // longer do.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holding_;
+  std::unordered_map<std::string, std::uint32_t> by_image_;  // live groups
+  std::vector<Affected> affected_;
+  std::vector<std::string> images_;  // the affected groups' new images
+  std::vector<std::uint32_t> keys_;
+  std::size_t& shares_left_;
+  std::size_t used_ = 0;
+  bool fed_ = false;
+};
+
+std::vector<ComposedRun> ComposeRuns(
+    const std::vector<Finder>& finders,
+    const std::vector<std::string_view>& replacements) {
+  auto fits = [&](std::size_t k) {
+    return IsOneCharacter(finders[k].text) &&
+           replacements[k].size() <= ComposedRun::kMostImage &&
+           IsWholeCharacters(replacements[k]);
+  };
+  std::vector<ComposedRun> runs;
+  std::size_t shares_left = kMostShares;
+  for (std::size_t k = 0; k < finders.size();) {
+    if (!fits(k)) {
+      ++k;
+      continue;
+    }
+    const std::size_t first = k;
+    Composer composer(first, shares_left);
+    while (k < finders.size() && fits(k) &&
+           composer.Take(k, finders[k].text, replacements[k])) {
+      ++k;
+    }
+    if (k == first) {
+      break;  // the shares have run out
+    }
+    if (composer.fed() && k - first >= 2) {
+      runs.push_back(composer.Finish(k));
+    } else {
+      shares_left += composer.used();
+    }
+  }
+  return runs;
+}
+
+}  // namespace utility
