@@ -186,6 +186,9 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     for (std::size_t i = 0; i < members; ++i) {
       block_counts_[stage.first + i] += stage_counts_[i];
     }
+    for (const StageImages::Share& share : stage.shares) {
+      block_counts_[share.pair] += stage_counts_[share.member] * share.times;
+    }
   }
   const std::size_t rest = text.size() - done.copied;
   std::memcpy(done.write, text.data() + done.copied, rest);

@@ -4,60 +4,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include "shiftjis/text.h"
+#include "utility/characters.h"
 
 namespace utility {
 namespace {
-
-std::size_t CharacterSize(std::string_view text, std::size_t at) {
-  return shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-}
-
-bool IsOneCharacter(std::string_view text) {
-  return !text.empty() && CharacterSize(text, 0) == text.size();
-}
-
-// A character as a number: its byte, or its two bytes lead first, which no
-// one-byte character reaches.
-std::uint32_t KeyOf(std::string_view character) {
-  std::uint32_t key = 0;
-  for (char byte : character) {
-    key = key << 8 | static_cast<unsigned char>(byte);
-  }
-  return key;
-}
-
-// The image with each `search` character in it replaced; gives how many.
-std::size_t ReplaceCharacter(std::string_view image, std::string_view search,
-                             std::string_view replacement, std::string& into) {
-  std::size_t times = 0;
-  into.clear();
-  for (std::size_t at = 0; at < image.size();) {
-    const std::size_t size = CharacterSize(image, at);
-    if (image.substr(at, size) == search) {
-      into += replacement;
-      ++times;
-    } else {
-      into.append(image, at, size);
-    }
-    at += size;
-  }
-  return times;
-}
 
 // The shares kept for all runs together: every block's counts cost a step
 // for each.
 constexpr std::size_t kMostShares = std::size_t{1} << 18;
 
 }  // namespace
-
-bool IsWholeCharacters(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    at += CharacterSize(text, at);
-  }
-  return at == text.size();
-}
 
 void ComposedRun::AddCounts(const std::uint64_t* by_character,
                             std::vector<std::uint64_t>& scratch,
@@ -93,7 +49,7 @@ class Composer {
   // shares run out.
   bool Take(std::size_t k, std::string_view search,
             std::string_view replacement) {
-    const std::uint32_t key = KeyOf(search);
+    const std::uint32_t key = CharacterKey(search);
     const auto stamp = static_cast<std::uint32_t>(k + 1);
     affected_.clear();
     std::size_t images = 0;
@@ -217,7 +173,7 @@ class Composer {
     const std::string& image = groups_[g].image;
     for (std::size_t at = 0; at < image.size();) {
       const std::size_t size = CharacterSize(image, at);
-      keys_.push_back(KeyOf(std::string_view(image).substr(at, size)));
+      keys_.push_back(CharacterKey(std::string_view(image).substr(at, size)));
       at += size;
     }
     std::sort(keys_.begin(), keys_.end());

@@ -19,9 +19,6 @@
 
 namespace utility {
 
-// Whether the text, read from its start, ends where a character ends.
-bool IsWholeCharacters(std::string_view text);
-
 // A character that a run of pairs looks for, and what the run makes of it.
 struct ComposedCharacter {
   std::string search;  // one character

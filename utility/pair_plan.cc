@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "utility/chain_composition.h"
+#include "utility/characters.h"
 #include "utility/line_ends.h"
+#include "utility/stage_images.h"
 
 namespace utility {
 namespace {
@@ -141,6 +143,11 @@ class BeginningTree {
   std::vector<bool> ends_ = std::vector<bool>(1, false);
 };
 
+// What pairs of one character applied at once to the replacements of their
+// stages, kept for all stages together: a block's counts cost a step for
+// each.
+constexpr std::size_t kMostShares = std::size_t{1} << 18;
+
 // Beginnings held while the stages are made, at most: about 16 bytes each.
 constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
@@ -235,26 +242,57 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
     longest_search = std::max(longest_search, finder.text.size());
   }
   BeginningTree replacements, replacements_within;
-  auto hold = [&](std::size_t k) {
-    const std::string_view replacement = replacements_[k];
-    replacements.Insert(replacement, longest_search);
-    replacements_within.Insert(replacement, longest_search);
-    for (std::size_t at : LaterCharacters(replacement)) {
-      replacements_within.Insert(replacement.substr(at), longest_search);
+  auto hold_image = [&](std::string_view image) {
+    replacements.Insert(image, longest_search);
+    replacements_within.Insert(image, longest_search);
+    for (std::size_t at : LaterCharacters(image)) {
+      replacements_within.Insert(image.substr(at), longest_search);
     }
   };
-  auto joins = [&](std::size_t k) {
-    if (!FitsAtOnce(k) ||
-        replacements_within.MeetsBeginning(finders_[k].text)) {
-      return false;
+  std::size_t shares_left = kMostShares;
+  StageImages images(shares_left);
+  std::vector<StageImages::Made> made;  // by stage
+  auto hold = [&](std::size_t k) {
+    hold_image(replacements_[k]);
+    images.Add(finders_[k].text, replacements_[k]);
+  };
+  auto meets = [&](std::string_view search) {
+    if (replacements_within.MeetsBeginning(search)) {
+      return true;
     }
-    const std::string_view search = finders_[k].text;
     for (std::size_t at : LaterCharacters(search)) {
       if (replacements.MeetsBeginning(search.substr(at))) {
-        return false;
+        return true;
       }
     }
+    return false;
+  };
+  auto joins = [&](std::size_t k) {
+    const std::string_view search = finders_[k].text;
+    if (!FitsAtOnce(k)) {
+      return false;
+    }
+    if (!meets(search)) {
+      return true;
+    }
+    // One character that a replacement of the stage makes: applied to
+    // those replacements at once, where they stay short enough.
+    if (!IsOneCharacter(search) ||
+        !images.Absorb(k, search, replacements_[k])) {
+      return false;
+    }
+    for (std::uint32_t member : images.changed()) {
+      hold_image(images.image(member));
+    }
     return true;
+  };
+  auto begin_stage = [&](PairStage stage) {
+    if (!stages_.empty()) {
+      made.push_back(images.Take());
+    }
+    stages_.push_back(std::move(stage));
+    replacements.Clear();
+    replacements_within.Clear();
   };
   std::vector<ComposedRun> runs = ComposeRuns(finders_, replacements_);
   std::size_t next_run = 0;
@@ -266,7 +304,7 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
       stage.composed =
           std::make_unique<const ComposedRun>(std::move(runs[next_run++]));
       k = stage.end - 1;
-      stages_.push_back(std::move(stage));
+      begin_stage(std::move(stage));
       continue;
     }
     const bool fits = FitsAtOnce(k);
@@ -280,15 +318,17 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
       PairStage stage;
       stage.first = k;
       stage.end = k + 1;
-      stages_.push_back(std::move(stage));
-      replacements.Clear();
-      replacements_within.Clear();
+      begin_stage(std::move(stage));
     }
     if (fits) {
       hold(k);
     }
   }
-  for (PairStage& stage : stages_) {
+  if (!stages_.empty()) {
+    made.push_back(images.Take());
+  }
+  for (std::size_t s = 0; s < stages_.size(); ++s) {
+    PairStage& stage = stages_[s];
     if (stage.end - stage.first == 1 &&
         !(frequent[stage.first] && FitsAtOnce(stage.first))) {
       continue;
@@ -310,12 +350,12 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
         add(character.search, character.image, character.peak_growth);
       }
     } else {
+      // The replacements as the stage's later pairs left them.
       for (std::size_t k = stage.first; k < stage.end; ++k) {
-        const std::size_t search = finders_[k].text.size();
-        const std::size_t replacement = replacements_[k].size();
-        add(finders_[k].text, replacements_[k],
-            replacement > search ? replacement - search : 0);
+        add(finders_[k].text, made[s].images[k - stage.first],
+            made[s].growths[k - stage.first]);
       }
+      stage.shares = std::move(made[s].shares);
     }
     std::vector<std::size_t> offsets;
     for (std::string_view replacement : written) {

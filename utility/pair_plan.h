@@ -21,6 +21,7 @@
 #include "utility/replace_all.h"
 #include "utility/rewrite_occurrences.h"
 #include "utility/run_values.h"
+#include "utility/stage_images.h"
 #include "utility/vector_unit.h"
 
 namespace utility {
@@ -36,6 +37,9 @@ struct PairStage {
   // For more than one pair, or a frequent one.
   std::unique_ptr<PairScan> scan;
   std::vector<AtOnceMember> members;
+  // What else a member's replacement counts for: the pairs of one
+  // character applied to it at once.
+  std::vector<StageImages::Share> shares;
   std::string replacements;     // the members' replacements, end to end
   std::size_t most_growth = 0;  // of any one member
   std::size_t shortest_search = shiftjis::kMaxTextLength;

@@ -1,0 +1,57 @@
+#ifndef UTILITY_CHARACTERS_H_
+#define UTILITY_CHARACTERS_H_
+
+// Pair texts by their characters, each read from the text's start: what
+// the plan asks of a search text or a replacement before it lets pairs
+// share a reading.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shiftjis/text.h"
+
+namespace utility {
+
+// The size of the character that begins at `at`: two bytes for a lead
+// byte, whatever follows it.
+inline std::size_t CharacterSize(std::string_view text, std::size_t at) {
+  return shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+}
+
+// Whether the text ends where a character ends.
+bool IsWholeCharacters(std::string_view text);
+
+inline bool IsOneCharacter(std::string_view text) {
+  return !text.empty() && CharacterSize(text, 0) == text.size();
+}
+
+// A character as a number: its byte, or its two bytes lead first, which no
+// one-byte character reaches.
+inline std::uint32_t CharacterKey(std::string_view character) {
+  std::uint32_t key = 0;
+  for (char byte : character) {
+    key = key << 8 | static_cast<unsigned char>(byte);
+  }
+  return key;
+}
+
+// `text` (whole characters) with each `search` character in it replaced,
+// into `into`; gives how many were.
+std::size_t ReplaceCharacter(std::string_view text, std::string_view search,
+                             std::string_view replacement, std::string& into);
+
+// Calls `each(key)` for each character of `text` (whole characters).
+template <typename Each>
+void ForEachCharacter(std::string_view text, Each each) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = CharacterSize(text, at);
+    each(CharacterKey(text.substr(at, size)));
+    at += size;
+  }
+}
+
+}  // namespace utility
+
+#endif  // UTILITY_CHARACTERS_H_
