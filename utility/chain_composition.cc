@@ -9,8 +9,9 @@
 namespace utility {
 namespace {
 
-// The shares kept for all runs together: every block's counts cost a step
-// for each.
+// What all runs together may keep: their shares, each of which every
+// block's counts cost a step for, and the lists of which images hold
+// which character.
 constexpr std::size_t kMostShares = std::size_t{1} << 18;
 
 }  // namespace
@@ -77,7 +78,13 @@ class Composer {
     }
     const auto known = character_of_.find(key);
     const bool first_time = known == character_of_.end();
-    if (affected_.size() + (first_time ? 1 : 0) > shares_left_) {
+    // A share for each group changed, and its image's characters listed
+    // once for it and once for a group it may join.
+    std::size_t cost = first_time ? 1 + 2 * replacement.size() : 0;
+    for (std::size_t i = 0; i < affected_.size(); ++i) {
+      cost += 1 + 2 * images_[i].size();
+    }
+    if (cost > shares_left_) {
       return false;
     }
     // Whatever holds the character now, an earlier pair made it: the
@@ -111,8 +118,8 @@ class Composer {
           std::max(groups_[g].longest, groups_[g].image.size());
       Hold(g);
     }
-    shares_left_ -= affected_.size();
-    used_ += affected_.size();
+    shares_left_ -= cost;
+    used_ += cost;
     for (const Affected& affected : affected_) {
       Gather(affected.group);
     }

@@ -40,8 +40,9 @@ std::vector<std::size_t> LaterCharacters(std::string_view text) {
 }
 
 // What pairs of one character applied at once to the replacements of their
-// stages, kept for all stages together: a block's counts cost a step for
-// each.
+// stages keep, for all stages together: their shares, each of which every
+// block's counts cost a step for, and the lists of which images hold which
+// character (StageImages).
 constexpr std::size_t kMostShares = std::size_t{1} << 18;
 
 // Beginnings held while the stages are made, at most: about 16 bytes each.

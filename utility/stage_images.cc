@@ -56,11 +56,16 @@ bool StageImages::Absorb(std::size_t pair, std::string_view search,
       times_.push_back(static_cast<std::uint32_t>(times));
     }
   }
-  if (changed_.size() > shares_left_) {
+  // A share for each member changed, and its image's characters listed.
+  std::size_t cost = 0;
+  for (std::size_t i = 0; i < changed_.size(); ++i) {
+    cost += 1 + new_images_[i].size();
+  }
+  if (cost > shares_left_) {
     changed_.clear();
     return false;
   }
-  shares_left_ -= changed_.size();
+  shares_left_ -= cost;
   if (held != holding_.end()) {
     held->second.clear();  // each member that held it is changed
   }
