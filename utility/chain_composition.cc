@@ -90,6 +90,10 @@ class Composer {
     // Whatever holds the character now, an earlier pair made it: the
     // character as it stood in the text was replaced at its first pair.
     fed_ |= !affected_.empty();
+    empty_ |= replacement.empty();
+    for (const Affected& affected : affected_) {
+      absorbed_ += groups_[affected.group].characters;
+    }
     if (first_time) {
       // The character as the text holds it, itself until this pair.
       character_of_.emplace(key, run_.characters_.size());
@@ -126,7 +130,12 @@ class Composer {
     return true;
   }
 
-  bool fed() const { return fed_; }
+  // Whether the stages had better read the run as this one reading: it
+  // feeds itself, and they could not take it in one reading or only by
+  // keeping much more than this does (StageImages).
+  bool Better(std::size_t pairs) const {
+    return fed_ && pairs >= 2 && (empty_ || absorbed_ > 4 * pairs + 64);
+  }
   std::size_t used() const { return used_; }
 
   ComposedRun Finish(std::size_t end) {
@@ -157,9 +166,10 @@ class Composer {
  private:
   struct Group {
     std::string image;
-    std::size_t longest = 0;  // the longest its image has been
-    bool live = true;         // not yet under another group
-    std::uint32_t stamp = 0;  // the last pair (plus one) that looked at it
+    std::size_t longest = 0;     // the longest its image has been
+    bool live = true;            // not yet under another group
+    std::uint32_t stamp = 0;     // the last pair (plus one) that looked at it
+    std::size_t characters = 1;  // under it
   };
   struct Affected {
     std::uint32_t group;
@@ -199,6 +209,8 @@ class Composer {
     }
     const std::uint32_t other = listed->second;
     const std::uint32_t joined = NewGroup(groups_[g].image);
+    groups_[joined].characters =
+        groups_[g].characters + groups_[other].characters;
     run_.parent_[g] = run_.parent_[other] = joined;
     groups_[g].live = groups_[other].live = false;
     listed->second = joined;
@@ -218,7 +230,11 @@ class Composer {
   std::vector<std::uint32_t> keys_;
   std::size_t& shares_left_;
   std::size_t used_ = 0;
+  // What applying the pairs to the replacements of one reading would have
+  // kept: a share for each character's image each pair changed.
+  std::size_t absorbed_ = 0;
   bool fed_ = false;
+  bool empty_ = false;  // a replacement is empty
 };
 
 std::vector<ComposedRun> ComposeRuns(
@@ -245,7 +261,7 @@ std::vector<ComposedRun> ComposeRuns(
     if (k == first) {
       break;  // the shares have run out
     }
-    if (composer.fed() && k - first >= 2) {
+    if (composer.Better(k - first)) {
       runs.push_back(composer.Finish(k));
     } else {
       shares_left += composer.used();

@@ -73,10 +73,12 @@ class ComposedRun {
 
 // The runs of pairs `finders` with `replacements` that are read better as
 // one: two pairs or more of one character each, replacements of whole
-// characters, in which some pair looks for what an earlier one leaves
-// (other runs share a reading as they are). A run ends where an image
-// would pass kMostImage, and no run is made once their counts would cost
-// much to keep.
+// characters, in which some pair looks for what an earlier one leaves, and
+// which a stage could not read at once, or only by keeping much more (a
+// stage applies a pair of one character to the replacements before it,
+// and can read the pairs around the run with it). A run ends where an
+// image would pass kMostImage, and no run is made once their counts would
+// cost much to keep.
 std::vector<ComposedRun> ComposeRuns(
     const std::vector<Finder>& finders,
     const std::vector<std::string_view>& replacements);
