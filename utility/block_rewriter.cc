@@ -168,7 +168,7 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
       {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
        stage.members.data(), stage.scan.get(), begin, stage_counts_.data(),
        logged_.data()});
-  if (done.write == begin) {
+  if (done.copied == 0) {  // nothing replaced: the text is as it was
     return AtOnce::kUnchanged;
   }
   // Between two pairs of the stage a line has grown by no more than all

@@ -806,6 +806,38 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
   }
 }
 
+// Pairs of one character that make one another's search texts, read in
+// one: what each pair replaced is counted as if it had read the text
+// after the pairs before it.
+TEST(RunLinePass, CountsEachPairOfAChainOfCharacters) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> searches, replacements;
+    std::string rewritten;
+    std::vector<std::uint64_t> counts;
+  };
+  const Case kCases[] = {
+      // no -> ga -> wo, all gathered into wo
+      {"\x82\xCC\x82\xAA",
+       {"\x82\xCC", "\x82\xAA"},
+       {"\x82\xAA", "\x82\xF0"},
+       "\x82\xF0\x82\xF0",
+       {1, 2}},
+      {"ab", {"a", "b"}, {"b", "a"}, "aa", {1, 2}},  // a cycle
+      {"abc", {"a", "b"}, {"bb", ""}, "c", {1, 3}},  // grows, then gone
+      {"aXa", {"a", "X", "a"}, {"X", "aa", "c"}, "cccccc", {2, 3, 6}},
+      // a pair of more characters between them, which the chain feeds
+      {"ab", {"a", "bb", "b"}, {"b", "x", "y"}, "x", {1, 1, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Outcome got =
+        PassOutcome(c.line + "\r\n", c.searches, c.replacements, 0, 0);
+    EXPECT_EQ(got.output, c.rewritten + "\r\n");
+    EXPECT_EQ(got.counts, c.counts);
+  }
+}
+
 // A line that becomes too long ends the pass with 5, and OKIKAERU.$$$
 // keeps every line before it, however its block was being rewritten.
 TEST(RunLinePass, KeepsTheLinesBeforeAFailure) {
