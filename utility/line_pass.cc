@@ -20,15 +20,17 @@ constexpr std::size_t kMostBlock = 256 * 1024;
 // smaller, so that those in flight stay few bytes and near the caches.
 constexpr std::size_t kStretch = 128 * 1024;
 
-// Threads for the pass: one per core, a handful at most; on one core the
-// pass reads the target in order instead.
-unsigned Threads(int chosen) {
-  constexpr unsigned kMostThreads = 5;
+// Threads for the pass: one per core, a handful at most, and a few more
+// where the plan's readings are costly, since more of the pass is then
+// rewriting and less the reading and writing the threads wait on; on one
+// core the pass reads the target in order instead.
+unsigned Threads(int chosen, bool costly) {
+  const unsigned most = costly ? 8 : 5;
   if (chosen >= 0) {
     return static_cast<unsigned>(chosen);
   }
   const unsigned cores = host::UsableProcessors();
-  return cores <= 1 ? 0 : std::min(cores, kMostThreads);
+  return cores <= 1 ? 0 : std::min(cores, most);
 }
 
 }  // namespace
@@ -44,9 +46,9 @@ LinePassResult LinePass(const shiftjis::Text& target, const PairLists& pairs,
   const std::size_t stretch = std::min(most_block, kStretch);
   const std::string_view ahead = dos::PeekInput(kInputFile, stretch + 1);
   const std::string_view sample = ahead.substr(0, kLeastBlock);
-  const unsigned threads = Threads(options.threads);
   // Made once, and only read from here on, by every thread.
   const PairPlan plan(pairs, last_pair, sample, options.vector_unit);
+  const unsigned threads = Threads(options.threads, plan.CostlyReading());
   BlockRewriter pass(plan);
   // Read as the pass reads the target, so that it is read once.
   EncodingGuess guess;

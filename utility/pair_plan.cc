@@ -109,6 +109,13 @@ void PairPlan::Rewrite(Text& text, Text& spare, std::uint64_t* counts) const {
   }
 }
 
+bool PairPlan::CostlyReading() const {
+  return std::any_of(stages_.begin(), stages_.end(),
+                     [](const PairStage& stage) {
+                       return stage.scan != nullptr && stage.scan->ByKeys();
+                     });
+}
+
 bool PairPlan::FitsAtOnce(std::size_t k) const {
   auto fits = [](std::string_view text) {
     return text.size() <= kLongestTextAtOnce && IsWholeCharacters(text);

@@ -67,6 +67,11 @@ class PairPlan {
   void Rewrite(shiftjis::Text& text, shiftjis::Text& spare,
                std::uint64_t* counts) const;
 
+  // Whether a stage's reading costs much more per byte than most do: its
+  // scan reads by keys (more texts begin otherwise than its nibbles tell
+  // apart). More threads then pay for themselves.
+  bool CostlyReading() const;
+
   std::size_t size() const { return finders_.size(); }
   const Finder& finder(std::size_t k) const { return finders_[k]; }
   std::string_view replacement(std::size_t k) const { return replacements_[k]; }

@@ -55,6 +55,11 @@ class PairScan {
   std::size_t Find(std::string_view text, Found& found,
                    std::size_t* longest_line = nullptr) const;
 
+  // Whether the filter looks at the bit table, which costs about three
+  // times the nibbles' reading per byte where the processor has the vector
+  // unit for them.
+  bool ByKeys() const { return !by_nibbles_; }
+
   // Calls `each(k)` for every search text k that occurs at `at` in `text`,
   // in the order given.
   template <typename Each>
