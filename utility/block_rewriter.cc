@@ -154,8 +154,15 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     }
     CheckLength(longest);
   }
+  if (count == 0) {
+    return AtOnce::kUnchanged;
+  }
   char* const begin =
       out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
+  if (stage.same_size) {
+    // Copied whole at once: the replacements are written over the copy.
+    std::memcpy(begin, text.data(), text.size());
+  }
   const std::size_t members = stage.members.size();
   if (stage_counts_.size() < members) {
     stage_counts_.resize(members);
@@ -164,7 +171,7 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   if (logged_.size() < count) {
     logged_.resize(count);
   }
-  const Rewritten done = plan_.rewrite_occurrences()(
+  const Rewritten done = plan_.rewrite_occurrences(stage.same_size)(
       {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
        stage.members.data(), stage.scan.get(), begin, stage_counts_.data(),
        logged_.data()});
@@ -191,7 +198,9 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     }
   }
   const std::size_t rest = text.size() - done.copied;
-  std::memcpy(done.write, text.data() + done.copied, rest);
+  if (!stage.same_size) {
+    std::memcpy(done.write, text.data() + done.copied, rest);
+  }
   out.SetSize(static_cast<std::size_t>(done.write + rest - begin));
   return AtOnce::kRewritten;
 }

@@ -53,7 +53,8 @@ constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 PairPlan::PairPlan(const PairLists& pairs, int last_pair,
                    std::string_view sample, bool vector_unit)
     : vector_unit_(vector_unit),
-      rewrite_occurrences_(ChosenRewrite(vector_unit)) {
+      rewrite_occurrences_(ChosenRewrite(vector_unit, false)),
+      rewrite_in_place_(ChosenRewrite(vector_unit, true)) {
   // Each pair meets the text as the pairs before it leave it: counted on
   // the sample rewritten so far, a chain of pairs that make each other's
   // search texts is seen as the chain it is. Only so far as a long pair
@@ -268,7 +269,9 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
     }
     // CopyReplacement reads up to 32 bytes past a replacement's end.
     stage.replacements.append(32, '\0');
+    stage.same_size = true;
     for (std::size_t i = 0; i < searches.size(); ++i) {
+      stage.same_size &= written[i].size() == searches[i].size();
       stage.members.push_back({stage.replacements.data() + offsets[i],
                                written[i].size(), searches[i].size(),
                                growths[i]});

@@ -42,6 +42,8 @@ struct PairStage {
   std::vector<StageImages::Share> shares;
   std::string replacements;     // the members' replacements, end to end
   std::size_t most_growth = 0;  // of any one member
+  // Whether every member's replacement is as long as its search text.
+  bool same_size = false;
   std::size_t shortest_search = shiftjis::kMaxTextLength;
 };
 
@@ -77,7 +79,11 @@ class PairPlan {
   std::string_view replacement(std::size_t k) const { return replacements_[k]; }
   // Empty unless WholeLines.
   const std::vector<PairStage>& stages() const { return stages_; }
-  RewriteFunction rewrite_occurrences() const { return rewrite_occurrences_; }
+  // For a stage whose replacements are as long as their search texts, the
+  // one that writes over a copy of the text.
+  RewriteFunction rewrite_occurrences(bool same_size) const {
+    return same_size ? rewrite_in_place_ : rewrite_occurrences_;
+  }
   bool vector_unit() const { return vector_unit_; }
 
  private:
@@ -86,6 +92,7 @@ class PairPlan {
 
   const bool vector_unit_;
   const RewriteFunction rewrite_occurrences_;
+  const RewriteFunction rewrite_in_place_;
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;

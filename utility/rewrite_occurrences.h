@@ -109,6 +109,16 @@ typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
   }
 }
 
+// A replacement written over the copy of the text, no byte beyond it.
+[[gnu::always_inline]] inline void CopyExactly(char* to, const char* from,
+                                               std::size_t length) {
+  if (length == 2) {
+    std::memcpy(to, from, 2);  // a double-byte character, the most usual
+  } else {
+    std::memcpy(to, from, length);
+  }
+}
+
 // Every occurrence that begins a character and is not inside the last one
 // replaced, with the pieces of text before it; `lead_run` counts the lead
 // bytes before a place (LeadRun). An occurrence inside the last one
@@ -116,7 +126,11 @@ typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
 // it was gone before its pair was applied, or it is overlapped by the
 // pair's own occurrence before it. Where one of an earlier pair meets a
 // replaced one, the pairs decide one after the other (RewriteRunByPairs).
-template <typename LeadRunOf>
+//
+// kInPlace: every replacement is as long as its search text and the text is
+// already at `found.write`, so only the replacements are written, each
+// exactly.
+template <bool kInPlace, typename LeadRunOf>
 [[gnu::always_inline]] inline Rewritten RewriteOccurrences(
     const Occurrences& found, LeadRunOf lead_run) {
   // Held in locals: the bytes written could alias anything else.
@@ -144,6 +158,10 @@ template <typename LeadRunOf>
         run.grown = grown;
         run.reach = reach;
         RewriteRunByPairs(found, run);
+        if (kInPlace && run.reach > run.copied) {
+          // What the run took back may reach past what it kept.
+          std::memcpy(run.write, data + run.copied, run.reach - run.copied);
+        }
         n = run.n;
         write = run.write;
         copied = run.copied;
@@ -172,14 +190,19 @@ template <typename LeadRunOf>
     logged[run.logged++] = static_cast<std::uint16_t>(member);
     const AtOnceMember& replaced = found.stage_members[member];
     const std::size_t piece = at - copied;
-    if (at + kLongPiece <= size) {
-      CopyPiece(write, data + copied, piece);
+    if constexpr (kInPlace) {
+      CopyExactly(write + piece, replaced.replacement,
+                  replaced.replacement_size);
     } else {
-      std::memcpy(write, data + copied, piece);
+      if (at + kLongPiece <= size) {
+        CopyPiece(write, data + copied, piece);
+      } else {
+        std::memcpy(write, data + copied, piece);
+      }
+      CopyReplacement(write + piece, replaced.replacement,
+                      replaced.replacement_size);
     }
-    write += piece;
-    CopyReplacement(write, replaced.replacement, replaced.replacement_size);
-    write += replaced.replacement_size;
+    write += piece + replaced.replacement_size;
     copied = known = at + replaced.search_size;
     reach = std::max(reach, copied);
     grown += replaced.growth;

@@ -70,24 +70,27 @@ char* EndLinesRun(const char* data, std::size_t size, std::size_t* at_inout,
 
 namespace {
 
+template <bool kInPlace>
 Rewritten RewriteOccurrencesPlain(const Occurrences& found) {
-  return RewriteOccurrences(
+  return RewriteOccurrences<kInPlace>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<false>(data, at, known);
       });
 }
 
+template <bool kInPlace>
 Rewritten RewriteOccurrencesNarrow(const Occurrences& found) {
-  return RewriteOccurrences(
+  return RewriteOccurrences<kInPlace>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
+template <bool kInPlace>
 __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
     const Occurrences& found) {
-  return RewriteOccurrences(
+  return RewriteOccurrences<kInPlace>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
@@ -96,16 +99,19 @@ __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
 
 }  // namespace
 
-RewriteFunction ChosenRewrite(bool vector_unit) {
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place) {
   if (!vector_unit) {
-    return RewriteOccurrencesPlain;
+    return in_place ? RewriteOccurrencesPlain<true>
+                    : RewriteOccurrencesPlain<false>;
   }
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
   if (__builtin_cpu_supports("avx2")) {
-    return RewriteOccurrencesWide;
+    return in_place ? RewriteOccurrencesWide<true>
+                    : RewriteOccurrencesWide<false>;
   }
 #endif
-  return RewriteOccurrencesNarrow;
+  return in_place ? RewriteOccurrencesNarrow<true>
+                  : RewriteOccurrencesNarrow<false>;
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)

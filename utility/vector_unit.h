@@ -71,7 +71,9 @@ char* EndLinesRun(const char* data, std::size_t size, std::size_t* at,
 // The rewriting of a stage's occurrences as fast as the processor allows
 // it, or the plain one with `vector_unit` false.
 using RewriteFunction = Rewritten (*)(const Occurrences&);
-RewriteFunction ChosenRewrite(bool vector_unit);
+// With `in_place`, the one that writes only the replacements, over a copy of
+// the text (every one as long as its search text).
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place);
 
 // The scan's nibble tables, first and second byte of a place.
 struct FilterTables {

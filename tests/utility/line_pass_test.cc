@@ -335,6 +335,20 @@ class PairSetMaker {
       }
       replacements.push_back(replacement);
     }
+    if (Pick(0, 5) == 0) {
+      // Every replacement as long as its search text, of whole characters
+      // where it can be: written over a copy of the text.
+      for (std::size_t k = 0; k < pairs; ++k) {
+        std::string& replacement = replacements[k];
+        replacement.clear();
+        while (replacement.size() < searches[k].size()) {
+          const std::string& next = alphabet_[Pick(0, alphabet_.size() - 1)];
+          replacement +=
+              replacement.size() + next.size() <= searches[k].size() ? next
+                                                                     : "x";
+        }
+      }
+    }
     if (Pick(0, 3) == 0) {
       // A run of pairs of one character each, read as one where they feed
       // one another: chains and cycles, a character looked for again,
