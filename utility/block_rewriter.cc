@@ -16,6 +16,13 @@ using shiftjis::Text;
 
 constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 
+// The most a block's rewriting holds: twice the block, or 512 KiB where
+// that is more. Lines that grow past it (each may reach the limit of a
+// line, hundreds of times what it was) go line by line, which holds one.
+std::size_t MostGrown(std::size_t block) {
+  return std::max<std::size_t>(std::size_t{512} << 10, 2 * block);
+}
+
 // The longest a line of at most `longest` bytes can be after replacements
 // that added `grown` bytes to its block, none more than `most_growth` for a
 // search text of at least `shortest` bytes.
@@ -76,6 +83,7 @@ std::optional<std::string_view> BlockRewriter::RewriteBlock(
     std::string_view block, std::size_t longest) {
   const std::vector<PairStage>& stages = plan_.stages();
   std::fill(block_counts_.begin(), block_counts_.end(), 0);
+  most_grown_ = MostGrown(block.size());
   if (longest == kUnmeasured &&
       (stages.empty() || stages.front().scan == nullptr)) {
     longest = LongestCrLfLine(block);
@@ -120,8 +128,10 @@ void BlockRewriter::RewriteWithPair(std::size_t k, std::string_view& current,
     return;
   }
   int out = in == 0 ? 1 : 0;
-  const std::size_t replaced = ReplaceAllInto(
-      current, finder, replacement, std::string_view::npos, texts_[out]);
+  // Past the most a block holds this raises 5, and the caller goes line
+  // by line, which raises it only for a line that is too long.
+  const std::size_t replaced =
+      ReplaceAllInto(current, finder, replacement, most_grown_, texts_[out]);
   if (replaced == 0) {
     return;
   }
@@ -156,6 +166,9 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   }
   if (count == 0) {
     return AtOnce::kUnchanged;
+  }
+  if (text.size() + count * stage.most_growth > most_grown_) {
+    return AtOnce::kMightBeTooLong;  // pair by pair, which holds less
   }
   char* const begin =
       out.Reserve(text.size() + count * stage.most_growth + kLongPiece);

@@ -33,7 +33,8 @@ class BlockRewriter {
   // of the result ended by CR LF. The result is `block` itself or lies in
   // one of this rewriter's buffers, and holds until its next Rewrite or
   // TakeResult. Raises 5 for a line over the limit, or one that would be
-  // after any pair.
+  // after any pair, and where the block would grow past what one holds:
+  // WriteLineByLine then tells.
   std::string_view Rewrite(std::string_view block);
 
   // Adds what the last Rewrite replaced to the counts: called once its
@@ -85,6 +86,7 @@ class BlockRewriter {
   // What the stages' scans find, one set for all of them.
   PairScan::Found found_;
   bool crlf_so_far_ = true;
+  std::size_t most_grown_ = 0;  // what the block's rewriting may hold
   // By pair: kept, and of the block being rewritten; and by member of the
   // stage being read.
   std::vector<std::uint64_t> counts_;

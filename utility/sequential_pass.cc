@@ -34,16 +34,20 @@ void SequentialPass(BlockRewriter& pass, std::size_t most_block,
     guess.Feed(block);
     if (pass.WholeLines()) {
       std::string_view rewritten;
+      bool at_once = true;
       try {
         rewritten = pass.Rewrite(block);
       } catch (const error::Error&) {
-        // Again line by line, which writes the lines before the one that
-        // fails and then raises its error.
-        pass.WriteLineByLine(block);
-        throw;
+        at_once = false;
       }
-      dos::Write(kOutputFile, rewritten);
-      pass.KeepCounts();
+      if (at_once) {
+        dos::Write(kOutputFile, rewritten);
+        pass.KeepCounts();
+      } else {
+        // Again line by line, which writes the lines before one that
+        // fails and then raises its error, and holds a line at a time.
+        pass.WriteLineByLine(block);
+      }
     } else {
       pass.WriteLineByLine(block);
     }

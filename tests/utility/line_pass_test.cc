@@ -343,9 +343,9 @@ class PairSetMaker {
         replacement.clear();
         while (replacement.size() < searches[k].size()) {
           const std::string& next = alphabet_[Pick(0, alphabet_.size() - 1)];
-          replacement +=
-              replacement.size() + next.size() <= searches[k].size() ? next
-                                                                     : "x";
+          replacement += replacement.size() + next.size() <= searches[k].size()
+                             ? next
+                             : "x";
         }
       }
     }
@@ -849,6 +849,27 @@ TEST(RunLinePass, CountsEachPairOfAChainOfCharacters) {
         PassOutcome(c.line + "\r\n", c.searches, c.replacements, 0, 0);
     EXPECT_EQ(got.output, c.rewritten + "\r\n");
     EXPECT_EQ(got.counts, c.counts);
+  }
+}
+
+// Short lines that each grow to many times their length, none too long:
+// their blocks would grow far past what a block's rewriting holds, and go
+// line by line instead, to the same text and counts.
+TEST(RunLinePass, LinesThatGrowManyTimesOverAreRewrittenAll) {
+  std::string file;
+  for (int line = 0; line < 4000; ++line) {
+    file += "aaxaa\r\n";
+  }
+  const std::vector<std::string> searches = {"a", "x"};
+  const std::vector<std::string> replacements = {std::string(100, 'b'), "cc"};
+  std::vector<std::uint64_t> expected_counts;
+  const auto expected =
+      ReferenceOutcome(file, searches, replacements, nullptr, &expected_counts);
+  ASSERT_TRUE(expected);
+  for (int threads : {0, 3}) {
+    const Outcome got = PassOutcome(file, searches, replacements, threads, 0);
+    EXPECT_TRUE(got.output == expected) << threads << " threads";
+    EXPECT_EQ(got.counts, expected_counts) << threads << " threads";
   }
 }
 
