@@ -173,6 +173,70 @@ inline constexpr Bilingual kUnknownOption = {
     "\x95s\x96\xBE\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7:",
     "unknown option:"};
 
+// A refused target's encoding: between the two, the encoding it looks
+// like; kConvert and the command follow.
+// Shift JIS ではなく
+inline constexpr Bilingual kLooksLikeBefore = {
+    "Shift JIS \x82\xC5\x82\xCD\x82\xC8\x82\xAD ", "looks like "};
+// のようです（そのまま読むには --any-encoding）。
+inline constexpr Bilingual kLooksLikeAfter = {
+    " \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81i\x82\xBB\x82\xCC\x82\xDC"
+    "\x82\xDC\x93\xC7\x82\xDE\x82\xC9\x82\xCD --any-encoding\x81j\x81"
+    "B",
+    ", not Shift JIS (--any-encoding reads it as it is); "};
+// Followed by the command that converts the file.
+// 変換するには:
+inline constexpr Bilingual kConvert = {
+    "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9\x82\xC9\x82\xCD: ", "convert it with: "};
+// A pair file that gives no pair: this, then why.
+// 組を読めませんでした。
+inline constexpr Bilingual kNoPair = {
+    "\x91g\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
+    "\xBD\x81"
+    "B",
+    "no pair read: "};
+// ファイルに何も書かれていません。
+inline constexpr Bilingual kEmptyPairFile = {
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x89\xBD\x82\xE0\x8F\x91\x82\xA9\x82\xEA\x82\xC4\x82\xA2"
+    "\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B",
+    "the file holds no text"};
+// Followed by kConvert and the command that converts the file.
+// 行末が LF だけです。組ファイルの行末は CR LF です。
+inline constexpr Bilingual kLfLineEnds = {
+    "\x8Ds\x96\x96\x82\xAA LF \x82\xBE\x82\xAF\x82\xC5\x82\xB7\x81"
+    "B\x91g\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x8Ds\x96\x96\x82\xCD CR LF \x82\xC5\x82\xB7\x81"
+    "B",
+    "its lines end in LF alone, and a pair file's lines end in CR LF; "};
+// 最初の検索文字列が空です。空の文字列で組は終わります。
+inline constexpr Bilingual kEmptyFirstSearch = {
+    "\x8D\xC5\x8F\x89\x82\xCC\x8C\x9F\x8D\xF5\x95\xB6\x8E\x9A\x97\xF1\x82\xAA"
+    "\x8B\xF3\x82\xC5\x82\xB7\x81"
+    "B\x8B\xF3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xC5\x91g\x82\xCD\x8FI\x82"
+    "\xED\x82\xE8\x82\xDC\x82\xB7\x81"
+    "B",
+    "the first search text is empty, and an empty text ends the pairs"};
+// 最初の検索文字列に置換後の文字列がありません。空の文字列で組は終わります。
+inline constexpr Bilingual kNoFirstReplacement = {
+    "\x8D\xC5\x8F\x89\x82\xCC\x8C\x9F\x8D\xF5\x95\xB6\x8E\x9A\x97\xF1\x82\xC9"
+    "\x92u\x8A\xB7\x8C\xE3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x82\xA0\x82"
+    "\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B\x8B\xF3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xC5\x91g\x82\xCD\x8FI\x82"
+    "\xED\x82\xE8\x82\xDC\x82\xB7\x81"
+    "B",
+    "the first search text has no replacement, and an empty text ends the "
+    "pairs"};
+// The preview's words: a pair's count, and the name of the rewritten
+// text in the diff's header.
+// ペア
+inline constexpr Bilingual kPairWord = {"\x83\x79\x83\x41", "pair"};
+// 件
+inline constexpr Bilingual kReplacedWord = {"\x8C\x8F", "replaced"};
+// 置換後
+inline constexpr Bilingual kRewritten = {"\x92u\x8A\xB7\x8C\xE3", "rewritten"};
+
 }  // namespace utility::messages
 
 #endif  // UTILITY_MESSAGES_H_

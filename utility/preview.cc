@@ -12,11 +12,11 @@
 #include "host/encoding.h"
 #include "pc98/console.h"
 #include "shiftjis/text.h"
+#include "utility/error_texts.h"
 #include "utility/line_ends.h"
 #include "utility/pair_plan.h"
 #include "utility/run_driver.h"
 #include "utility/run_values.h"
-#include "utility/standard_error.h"
 
 namespace utility {
 namespace {
@@ -26,13 +26,6 @@ using shiftjis::Text;
 constexpr int kTargetFile = kInputFile;
 constexpr int kResultFile = kOutputFile;
 constexpr std::uint64_t kContext = 3;  // lines around a change, as diff -u
-
-// ペア
-constexpr char kPairWordJapanese[] = "\x83\x79\x83\x41";
-// 件
-constexpr char kReplacedWordJapanese[] = "\x8C\x8F";
-// 置換後
-constexpr char kRewrittenJapanese[] = "\x92u\x8A\xB7\x8C\xE3";
 
 // Standard output, gathered here and written in large pieces.
 class Sink {
@@ -388,9 +381,7 @@ class DiffWriter {
       // As the file system knows it, so that patch finds the file.
       const std::string name = dos::HostPath(TargetName);
       Out("--- " + name + "\n+++ " + name + " (" +
-          host::ToHost(JapaneseLocale() ? kRewrittenJapanese : "rewritten",
-                       "?") +
-          ")\n");
+          host::ToHost(InLocale(messages::kRewritten), "?") + ")\n");
       any_ = true;
     }
     Out("@@ -" + Range(from.old_line, to.old_line - from.old_line) + " +" +
@@ -463,14 +454,13 @@ Text Shown(const Text& text) {
 
 void ShowPairCounts(const std::vector<std::uint64_t>& counts) {
   pc98::Console().Flush();
-  const bool japanese = JapaneseLocale();
+  const Text pair = InLocale(messages::kPairWord);
+  const Text replaced = InLocale(messages::kReplacedWord);
   for (std::size_t k = 0; k < counts.size(); ++k) {
-    const Text line = Text(japanese ? kPairWordJapanese : "pair") + " " +
-                      std::to_string(k + 1) + ": " +
+    const Text line = pair + " " + std::to_string(k + 1) + ": " +
                       Shown(PairTable.SearchTexts[k]) + " -> " +
                       Shown(PairTable.ReplacementTexts[k]) + ": " +
-                      std::to_string(counts[k]) + " " +
-                      (japanese ? kReplacedWordJapanese : "replaced") + "\n";
+                      std::to_string(counts[k]) + " " + replaced + "\n";
     Out(host::ToHost(line, "?"));
   }
   Output().Flush();

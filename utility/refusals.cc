@@ -5,6 +5,7 @@
 #include "dos/file_services.h"
 #include "host/encoding.h"
 #include "pc98/console.h"
+#include "utility/error_texts.h"
 #include "utility/run_driver.h"
 #include "utility/standard_error.h"
 
@@ -12,50 +13,6 @@ namespace utility {
 namespace {
 
 using shiftjis::Text;
-
-// The texts in Shift JIS, the UTF-8 form beside each.
-// Shift JIS ではなく
-constexpr char kNotShiftJisJa[] = "Shift JIS \x82\xC5\x82\xCD\x82\xC8\x82\xAD ";
-// のようです（そのまま読むには --any-encoding）。
-constexpr char kLooksLikeJa[] =
-    " \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81i\x82\xBB\x82\xCC\x82\xDC"
-    "\x82\xDC\x93\xC7\x82\xDE\x82\xC9\x82\xCD --any-encoding\x81j\x81"
-    "B";
-// 変換するには:
-constexpr char kConvertJa[] =
-    "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9\x82\xC9\x82\xCD: ";
-// 組を読めませんでした。
-constexpr char kNoPairJa[] =
-    "\x91g\x82\xF0\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
-    "\xBD\x81"
-    "B";
-// ファイルに何も書かれていません。
-constexpr char kEmptyJa[] =
-    "\x83t\x83@\x83"
-    "C\x83\x8B\x82\xC9\x89\xBD\x82\xE0\x8F\x91\x82\xA9\x82\xEA\x82\xC4\x82\xA2"
-    "\x82\xDC\x82\xB9\x82\xF1\x81"
-    "B";
-// 行末が LF だけです。組ファイルの行末は CR LF です。
-constexpr char kLfLineEndsJa[] =
-    "\x8Ds\x96\x96\x82\xAA LF \x82\xBE\x82\xAF\x82\xC5\x82\xB7\x81"
-    "B\x91g\x83t\x83@\x83"
-    "C\x83\x8B\x82\xCC\x8Ds\x96\x96\x82\xCD CR LF \x82\xC5\x82\xB7\x81"
-    "B";
-// 最初の検索文字列が空です。空の文字列で組は終わります。
-constexpr char kEmptySearchJa[] =
-    "\x8D\xC5\x8F\x89\x82\xCC\x8C\x9F\x8D\xF5\x95\xB6\x8E\x9A\x97\xF1\x82\xAA"
-    "\x8B\xF3\x82\xC5\x82\xB7\x81"
-    "B\x8B\xF3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xC5\x91g\x82\xCD\x8FI\x82"
-    "\xED\x82\xE8\x82\xDC\x82\xB7\x81"
-    "B";
-// 最初の検索文字列に置換後の文字列がありません。空の文字列で組は終わります。
-constexpr char kNoReplacementJa[] =
-    "\x8D\xC5\x8F\x89\x82\xCC\x8C\x9F\x8D\xF5\x95\xB6\x8E\x9A\x97\xF1\x82\xC9"
-    "\x92u\x8A\xB7\x8C\xE3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x82\xA0\x82"
-    "\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-    "B\x8B\xF3\x82\xCC\x95\xB6\x8E\x9A\x97\xF1\x82\xC5\x91g\x82\xCD\x8FI\x82"
-    "\xED\x82\xE8\x82\xDC\x82\xB7\x81"
-    "B";
 
 // The name the user's shell knows the file by: case and separators as on
 // the disk, in Shift JIS like every text said.
@@ -105,46 +62,31 @@ void RefuseEncoding(const Text& name, Encoding encoding) {
   const Text command = "iconv -f " + from + " -t CP932 " +
                        ShellWord(host_name) + " > " +
                        ShellWord(BesideName(host_name, ".sjis"));
-  if (JapaneseLocale()) {
-    Refuse(host_name + ": " + kNotShiftJisJa + from + kLooksLikeJa +
-           kConvertJa + command);
-  }
-  Refuse(host_name + ": looks like " + from +
-         ", not Shift JIS (--any-encoding reads it as it is); convert it "
-         "with: " +
+  Refuse(host_name + ": " + InLocale(messages::kLooksLikeBefore) + from +
+         InLocale(messages::kLooksLikeAfter) + InLocale(messages::kConvert) +
          command);
 }
 
 void RefuseNoPair(const Text& name, NoPairCause cause) {
   const Text host_name = HostName(name);
-  const bool japanese = JapaneseLocale();
   Text why;
   switch (cause) {
   case NoPairCause::kEmpty:
-    why = japanese ? kEmptyJa : "the file holds no text";
+    why = InLocale(messages::kEmptyPairFile);
     break;
-  case NoPairCause::kLfLineEnds: {
-    const Text command = "sed 's/\\r*$/\\r/' " + ShellWord(host_name) + " > " +
-                         ShellWord(BesideName(host_name, ".crlf"));
-    why = japanese ? kLfLineEndsJa + Text(kConvertJa) + command
-                   : "its lines end in LF alone, and a pair file's lines end "
-                     "in CR LF; convert it with: " +
-                         command;
+  case NoPairCause::kLfLineEnds:
+    why = Text(InLocale(messages::kLfLineEnds)) + InLocale(messages::kConvert) +
+          "sed 's/\\r*$/\\r/' " + ShellWord(host_name) + " > " +
+          ShellWord(BesideName(host_name, ".crlf"));
     break;
-  }
   case NoPairCause::kEmptySearch:
-    why = japanese ? kEmptySearchJa
-                   : "the first search text is empty, and an empty text "
-                     "ends the pairs";
+    why = InLocale(messages::kEmptyFirstSearch);
     break;
   case NoPairCause::kNoReplacement:
-    why = japanese ? kNoReplacementJa
-                   : "the first search text has no replacement, and an "
-                     "empty text ends the pairs";
+    why = InLocale(messages::kNoFirstReplacement);
     break;
   }
-  Refuse(host_name + ": " + (japanese ? Text(kNoPairJa) : "no pair read: ") +
-         why);
+  Refuse(host_name + ": " + InLocale(messages::kNoPair) + why);
 }
 
 }  // namespace utility
