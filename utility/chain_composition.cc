@@ -184,20 +184,8 @@ class Composer {
     return g;
   }
 
-  // Lists group g under each character of its image, once.
   void Hold(std::uint32_t g) {
-    keys_.clear();
-    const std::string& image = groups_[g].image;
-    for (std::size_t at = 0; at < image.size();) {
-      const std::size_t size = CharacterSize(image, at);
-      keys_.push_back(CharacterKey(std::string_view(image).substr(at, size)));
-      at += size;
-    }
-    std::sort(keys_.begin(), keys_.end());
-    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-    for (std::uint32_t key : keys_) {
-      holding_[key].push_back(g);
-    }
+    ListUnderCharacters(groups_[g].image, g, holding_);
   }
 
   // Group g under a new group with the one live group of its image, if
@@ -221,13 +209,10 @@ class Composer {
   std::vector<Group> groups_;
   // By character key: its place in the run's characters.
   std::unordered_map<std::uint32_t, std::size_t> character_of_;
-  // By character key: the groups whose images hold it, and some that no
-  // longer do.
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holding_;
+  CharacterLists holding_;  // the groups' images
   std::unordered_map<std::string, std::uint32_t> by_image_;  // live groups
   std::vector<Affected> affected_;
   std::vector<std::string> images_;  // the affected groups' new images
-  std::vector<std::uint32_t> keys_;
   std::size_t& shares_left_;
   std::size_t used_ = 0;
   // What applying the pairs to the replacements of one reading would have

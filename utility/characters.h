@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "shiftjis/text.h"
 
@@ -41,6 +43,19 @@ inline std::uint32_t CharacterKey(std::string_view character) {
 // into `into`; gives how many were.
 std::size_t ReplaceCharacter(std::string_view text, std::string_view search,
                              std::string_view replacement, std::string& into);
+
+// Where the characters of a text of whole characters begin after its first.
+std::vector<std::size_t> LaterCharacters(std::string_view text);
+
+// By character key, the images (by number) that hold the character; some
+// may no longer, where an image changed since it was listed.
+using CharacterLists =
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>;
+
+// Lists image `number`, `text` (whole characters), under each of its
+// characters, once.
+void ListUnderCharacters(std::string_view text, std::uint32_t number,
+                         CharacterLists& lists);
 
 // Calls `each(key)` for each character of `text` (whole characters).
 template <typename Each>

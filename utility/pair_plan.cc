@@ -26,19 +26,6 @@ constexpr std::size_t kFrequentEvery = 128;
 // others: what asking whether it may costs grows with its square.
 constexpr std::size_t kLongestTextAtOnce = 255;
 
-// Where the characters of a text of whole characters begin after its first.
-std::vector<std::size_t> LaterCharacters(std::string_view text) {
-  std::vector<std::size_t> starts;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-    if (at < text.size()) {
-      starts.push_back(at);
-    }
-  }
-  return starts;
-}
-
 // What pairs of one character applied at once to the replacements of their
 // stages keep, for all stages together: their shares, each of which every
 // block's counts cost a step for, and the lists of which images hold which

@@ -85,12 +85,7 @@ bool StageImages::Absorb(std::size_t pair, std::string_view search,
 }
 
 void StageImages::Hold(std::uint32_t member) {
-  ForEachCharacter(made_.images[member], [&](std::uint32_t key) {
-    std::vector<std::uint32_t>& members = holding_[key];
-    if (members.empty() || members.back() != member) {
-      members.push_back(member);
-    }
-  });
+  ListUnderCharacters(made_.images[member], member, holding_);
 }
 
 }  // namespace utility

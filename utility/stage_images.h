@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "utility/characters.h"
 
 namespace utility {
 
@@ -68,9 +69,7 @@ class StageImages {
   Made made_;
   std::vector<std::size_t> searches_;  // each member's search size
   std::vector<std::uint32_t> stamps_;  // the last pair (plus one) to look
-  // By character: the members whose images hold it, and some that no
-  // longer do.
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> holding_;
+  CharacterLists holding_;             // the members' images
   std::vector<std::uint32_t> changed_;
   std::vector<std::uint32_t> times_;
   std::vector<std::string> new_images_;
