@@ -334,8 +334,8 @@ void OpenInput(int file, const std::string& name, TextEnd end) {
   Attach(slot, fd);
   slot.buffer = std::move(buffer);
   slot.mode = Mode::kInput;
+  slot.ends_at_first_ctrl_z = end == TextEnd::kFirstCtrlZ;
   if (end == TextEnd::kTrailingCtrlZ) {
-    slot.ends_at_first_ctrl_z = false;
     if (int error =
             FindTrailingCtrlZ(fd, static_cast<std::uint64_t>(st.st_size),
                               slot.buffer.get(), slot.text_end)) {

@@ -29,6 +29,8 @@ enum class TextEnd {
   // it, as MS-DOS editors leave the end of a file; anywhere else 0x1A is a
   // byte of the text. "ab\x1A\r\n\x1A" gives "ab"; "ab\x1Acd" all of it.
   kTrailingCtrlZ,
+  // Nowhere: every byte of the file, as a comparison of files needs it.
+  kWholeFile,
 };
 
 // Opens an existing file for reading. Its input ends at the physical end or

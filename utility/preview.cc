@@ -473,8 +473,9 @@ namespace {
 [[noreturn]] void Preview(const char* result,
                           const std::vector<std::uint64_t>* counts) {
   pc98::Console().Flush();
-  dos::OpenInput(kTargetFile, TargetName);
-  dos::OpenInput(kResultFile, result);
+  // Byte for byte, as the real run would leave the file.
+  dos::OpenInput(kTargetFile, TargetName, dos::TextEnd::kWholeFile);
+  dos::OpenInput(kResultFile, result, dos::TextEnd::kWholeFile);
   if (counts == nullptr) {
     const bool changed = DiffWriter(nullptr).Write();
     EndPreview(changed);

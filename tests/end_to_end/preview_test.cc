@@ -186,6 +186,12 @@ TEST_F(Dry, DiffAppliedWithPatchGivesTheRealRunsResult) {
        {"-", "x\ry"},
        1},
       {"a search with a CR", "a\rb\r\n" + Numbered(1, 8), {"a\rb", "+"}, 1},
+      {"text after a Ctrl-Z",
+       "ab\x1A"
+       "cd\r\nab\r\n",
+       {"a", "x"},
+       1},
+      {"an MS-DOS end", "ab\r\n" + Numbered(1, 3) + "\x1A", {"a", "x"}, 1},
       {"no change", Numbered(1, 5), {"cat", "dog"}, 0},
       {"empty target", "", {"cat", "dog"}, 0},
   };
