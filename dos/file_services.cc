@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,10 +74,6 @@ struct OpenFile {
 };
 
 OpenFile files[kLastFile + 1];
-// The descriptor that holds the work directory's lock, or -1.
-int work_directory = -1;
-// The descriptor that holds the run's file, or -1.
-int held_file = -1;
 
 OpenFile& Slot(int file) {
   error::CheckRange(file >= kFirstFile && file <= kLastFile);
@@ -141,6 +136,26 @@ int Fill(OpenFile& slot, std::size_t wanted) {
   return 0;
 }
 
+// Up to `size` bytes of the file from `offset` on, fewer only where it
+// ends; gives how many, or -1 with errno set.
+ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t part = host::RetryInterrupted([&] {
+      return host::Sys().pread(fd, into + got, size - got,
+                               static_cast<off_t>(offset + got));
+    });
+    if (part < 0) {
+      return -1;
+    }
+    if (part == 0) {
+      break;  // the end, or shortened since its size was taken
+    }
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 // Where a file of `size` bytes ends its text by TextEnd::kTrailingCtrlZ:
 // at the first Ctrl-Z of the run of Ctrl-Z, CR and LF bytes that ends it,
 // or kNoTextEnd. Only that run is read, backwards from the end, through
@@ -152,21 +167,11 @@ int FindTrailingCtrlZ(int fd, std::uint64_t size, char* block,
     const std::size_t part =
         static_cast<std::size_t>(std::min<std::uint64_t>(at, kTailBlock));
     at -= part;
-    std::size_t got = 0;
-    while (got < part) {
-      const ssize_t read = host::RetryInterrupted([&] {
-        return host::Sys().pread(fd, block + got, part - got,
-                                 static_cast<off_t>(at + got));
-      });
-      if (read < 0) {
-        return errno;
-      }
-      if (read == 0) {
-        break;  // shortened since its size was taken
-      }
-      got += static_cast<std::size_t>(read);
+    const ssize_t got = ReadAt(fd, block, part, at);
+    if (got < 0) {
+      return errno;
     }
-    for (std::size_t n = got; n > 0; --n) {
+    for (auto n = static_cast<std::size_t>(got); n > 0; --n) {
       const char byte = block[n - 1];
       if (byte == kEndOfText) {
         text_end = at + n - 1;
@@ -467,27 +472,19 @@ std::size_t ReadInputAt(int file, std::uint64_t offset, char* into,
   }
   size = static_cast<std::size_t>(
       std::min<std::uint64_t>(size, slot.text_end - offset));
-  std::size_t got = 0;
-  while (slot.fd >= 0 && got < size) {
-    const ssize_t part = host::RetryInterrupted([&] {
-      return host::Sys().pread(slot.fd, into + got, size - got,
-                               static_cast<off_t>(offset + got));
-    });
-    if (part < 0) {
-      host::RaiseSystemError(errno);
-    }
-    if (part == 0) {
-      break;
-    }
-    if (const void* stop = slot.ends_at_first_ctrl_z
-                               ? std::memchr(into + got, kEndOfText,
-                                             static_cast<std::size_t>(part))
-                               : nullptr) {
-      return static_cast<std::size_t>(static_cast<const char*>(stop) - into);
-    }
-    got += static_cast<std::size_t>(part);
+  if (slot.fd < 0) {
+    return 0;  // a device's input is empty
   }
-  return got;
+  const ssize_t got = ReadAt(slot.fd, into, size, offset);
+  if (got < 0) {
+    host::RaiseSystemError(errno);
+  }
+  const auto read = static_cast<std::size_t>(got);
+  const void* stop =
+      slot.ends_at_first_ctrl_z ? std::memchr(into, kEndOfText, read) : nullptr;
+  return stop != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(stop) - into)
+             : read;
 }
 
 void Write(int file, std::string_view bytes) {
@@ -553,76 +550,6 @@ void DeleteFile(const std::string& name) {
   CheckReplaceable(st, host);
   if (host::Sys().unlink(host.c_str()) != 0) {
     host::RaiseSystemError(errno, host);
-  }
-}
-
-void HoldWorkDirectory() {
-  if (work_directory >= 0) {
-    return;
-  }
-  // A lock on the directory itself: it needs no file of its own, so there is
-  // nothing to leave behind, and the kernel drops it when the process dies.
-  int fd = host::Sys().open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    host::RaiseSystemError(errno);
-  }
-  const int result = host::RetryInterrupted(
-      [&] { return host::Sys().flock(fd, LOCK_EX | LOCK_NB); });
-  if (result != 0) {
-    int error = errno;
-    host::Sys().close(fd);
-    error::Raise(error == EWOULDBLOCK ? error::kWriteProtected
-                                      : host::ErrorNumberFor(error));
-  }
-  work_directory = fd;
-}
-
-void ReleaseWorkDirectory() {
-  if (work_directory >= 0) {
-    host::Sys().close(work_directory);
-    work_directory = -1;
-  }
-  if (held_file >= 0) {
-    host::Sys().close(held_file);
-    held_file = -1;
-  }
-}
-
-void HoldFile(const std::string& name) {
-  if (held_file >= 0 || !dos::IsAcceptableName(name)) {
-    return;
-  }
-  const std::string host = dos::ResolveHostPath(name);
-  // The lock is the file's, not the name's: once it is taken, the name must
-  // still lead to the file locked, or another file has taken its place.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = host::Sys().open(host.c_str(),
-                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd < 0) {
-      return;
-    }
-    struct stat st;
-    int result =
-        host::Sys().fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
-    if (result == 0) {
-      result = host::RetryInterrupted(
-          [&] { return host::Sys().flock(fd, LOCK_EX | LOCK_NB); });
-      if (result != 0 && errno == EWOULDBLOCK) {
-        host::Sys().close(fd);
-        error::Raise(error::kWriteProtected);
-      }
-    }
-    if (result != 0) {
-      host::Sys().close(fd);
-      return;
-    }
-    struct stat now;
-    if (host::Sys().stat(host.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-        now.st_ino == st.st_ino) {
-      held_file = fd;
-      return;
-    }
-    host::Sys().close(fd);
   }
 }
 

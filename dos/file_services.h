@@ -126,21 +126,6 @@ void CloseAllFiles();
 // read-only file, no permission), 70 on a read-only file system.
 void DeleteFile(const std::string& name);
 
-// Holds the current directory's work files for this process until
-// ReleaseWorkDirectory or the process's end, however it ends; leaves no file
-// behind. Raises 70 at once when another process holds them. Nothing when
-// this process holds them already.
-void HoldWorkDirectory();
-void ReleaseWorkDirectory();
-
-// Holds the named file against every other process that holds it so, from
-// whatever directory, until ReleaseWorkDirectory or the process's end;
-// leaves no file behind. Raises 70 at once when another process holds it.
-// A name that is no regular file yet (missing, a directory, a device), or a
-// file system that cannot lock, holds nothing: the step that opens the file
-// reports what is wrong with it.
-void HoldFile(const std::string& name);
-
 // True when the name leads to the entry `entry` (an ASCII name, compared
 // case-blind) of the current directory: directly, through `..` or other
 // directories, or through symbolic links; whether or not it exists.

@@ -7,6 +7,7 @@
 #include "dos/command_interpreter.h"
 #include "dos/command_tail.h"
 #include "dos/file_services.h"
+#include "dos/run_locks.h"
 #include "error/error.h"
 #include "host/encoding.h"
 #include "pc98/console.h"
