@@ -1,22 +1,20 @@
 #include "dos/dos_find.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dos/dos_calls.h"
 #include "dos/dos_names.h"
 #include "dos/find_data.h"
+#include "dos/find_listings.h"
 #include "dos/short_names.h"
 #include "error/error.h"
 #include "host/encoding.h"
@@ -37,25 +35,6 @@ constexpr std::size_t kStateMask = 12;
 constexpr std::size_t kStateDirectory = 13;
 constexpr std::size_t kStateFrom = 16;
 
-// A search gives its entries in the order of keys that depend on each
-// entry's own name alone, so that a search going on after the key it gave
-// last finds each entry that stayed exactly once, whatever was added or
-// removed meanwhile and however often the directory is read again. "." and
-// ".." come first; a name's key is a hash of it with a rank among the few
-// names that share the hash (only their keys can move when names come or
-// go).
-constexpr std::uint64_t kDotKey = 0;
-constexpr std::uint64_t kDotDotKey = 1;
-constexpr int kRankBits = 4;
-constexpr std::uint64_t kLastRank = (1 << kRankBits) - 1;
-constexpr std::uint64_t kHashRange = (std::uint64_t{1} << 36) - 2;
-constexpr std::uint64_t kEndKey = (std::uint64_t{1} << 40) - 1;
-constexpr std::uint32_t kDirectoryNumbers = std::uint32_t{1} << 24;
-
-// The listings of the directories searched last. A listing that is dropped
-// is read again when a search of it goes on.
-constexpr std::size_t kKeptListings = 16;
-
 struct Entry {
   std::string name;
   std::uint8_t attribute = 0;
@@ -64,40 +43,10 @@ struct Entry {
   std::uint32_t size = 0;
 };
 
-// A directory searched, one per directory whatever the number of its
-// searches: the record can hold its number but not its name.
-struct Directory {
-  std::string path;  // absolute
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool root = false;
-};
-
-struct Named {
-  std::uint64_t key = 0;
-  std::string host;
-  std::string short_name;
-};
-
-// A directory's entries by key, with the 8.3 names they were given.
-struct Listing {
-  std::uint32_t directory = 0;
-  std::vector<Named> entries;
-};
-
-// The directories are kept one entry per directory searched; the listings,
-// which are large, only for the few searched last.
-struct FindState {
-  std::optional<pc98::FarAddress> transfer;
-  std::uint32_t last_number = 0;
-  std::unordered_map<std::uint32_t, Directory> directories;
-  std::unordered_map<std::string, std::uint32_t> numbers;  // by path
-  std::list<Listing> listings;  // the one used last first
-};
-
-FindState& State() {
-  static FindState state;
-  return state;
+// The transfer area that the services write, once it is set.
+std::optional<pc98::FarAddress>& Transfer() {
+  static std::optional<pc98::FarAddress> transfer;
+  return transfer;
 }
 
 void Fail(pc98::DosRegisters& out, std::uint16_t code) {
@@ -112,8 +61,8 @@ void Succeed(pc98::DosRegisters& out) {
 // The transfer area as the services write it; raises 5 when it has not
 // been set or does not lie wholly inside a registered buffer.
 std::span<std::uint8_t> TransferArea() {
-  error::CheckRange(State().transfer.has_value());
-  return pc98::ResolveFarAddress(*State().transfer, kFindDataSize);
+  error::CheckRange(Transfer().has_value());
+  return pc98::ResolveFarAddress(*Transfer(), kFindDataSize);
 }
 
 void PutWord(std::span<std::uint8_t> bytes, std::size_t at,
@@ -172,186 +121,6 @@ std::string Join(const std::string& dir, const std::string& name) {
 bool IsDirectory(const std::string& host_path) {
   struct stat st;
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The bytes of the UTF-8 character at `pos`; 1 for a byte that begins none.
-std::size_t Utf8Length(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 1;
-  if (pos + length > text.size()) {
-    return 1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
-      return 1;
-    }
-  }
-  return length;
-}
-
-// A host name in Shift JIS with one "_" for each character that has no
-// form there: a UTF-8 character is cut out whole, so that it is one stand-in
-// and not one per byte.
-std::string ShiftJisOrStandIns(std::string_view host) {
-  if (host::HostCodeset() != "UTF-8") {
-    return host::FromHost(host, "_");
-  }
-  std::string sjis;
-  for (std::size_t i = 0; i < host.size();) {
-    const std::size_t length = Utf8Length(host, i);
-    const std::string_view character = host.substr(i, length);
-    const std::string converted = host::FromHost(character, "_");
-    sjis += host::ToHost(converted) == character ? converted : "_";
-    i += length;
-  }
-  return sjis;
-}
-
-// A host name as a directory's entry in Shift JIS.
-LongName LongNameOf(std::string_view host) {
-  LongName long_name;
-  long_name.sjis = host::FromHost(host, "_");
-  // A name that does not come back the same has lost something on the way
-  // (a character Shift JIS lacks, or a byte that was never text).
-  long_name.exact = host::ToHost(long_name.sjis) == host;
-  if (!long_name.exact) {
-    long_name.sjis = ShiftJisOrStandIns(host);
-  }
-  return long_name;
-}
-
-// 1 to kHashRange for a name: FNV-1a, whose high bits mix poorly, finished
-// as splitmix64 finishes.
-std::uint64_t NameHash(std::string_view host) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : host) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3u;
-  }
-  hash ^= hash >> 30;
-  hash *= 0xBF58476D1CE4E5B9u;
-  hash ^= hash >> 27;
-  hash *= 0x94D049BB133111EBu;
-  hash ^= hash >> 31;
-  return 1 + hash % kHashRange;
-}
-
-void DropListing(std::uint32_t number) {
-  State().listings.remove_if(
-      [&](const Listing& listing) { return listing.directory == number; });
-}
-
-// The number of the directory at `host_dir`, entered in the table when it is
-// new; nothing when it is not there. A new directory where a known one was
-// gets a new number, so that a search of the old one ends rather than going
-// on in another.
-std::optional<std::uint32_t> NumberOf(const std::string& host_dir) {
-  char* real = realpath(host_dir.c_str(), nullptr);
-  if (real == nullptr) {
-    return std::nullopt;
-  }
-  const std::string path = real;
-  free(real);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return std::nullopt;
-  }
-  FindState& state = State();
-  if (auto known = state.numbers.find(path); known != state.numbers.end()) {
-    const Directory& directory = state.directories.at(known->second);
-    if (directory.device == st.st_dev && directory.inode == st.st_ino) {
-      return known->second;
-    }
-    DropListing(known->second);
-    state.directories.erase(known->second);
-    state.numbers.erase(known);
-  }
-  if (state.last_number + 1 == kDirectoryNumbers) {
-    error::Raise(error::kOutOfMemory);
-  }
-  const std::uint32_t number = ++state.last_number;
-  state.directories[number] = {path, st.st_dev, st.st_ino, path == "/"};
-  state.numbers[path] = number;
-  return number;
-}
-
-// Reads a directory afresh and keeps its listing first; an entry that was
-// in the listing kept before keeps its 8.3 name, so that a new name can
-// never take the alias of one that stayed. Nothing when the directory is not
-// there, or no longer the one its number was given to. One that cannot be
-// read raises the number of its failure, as ListDirectory does, and the
-// listing kept before stays as it was.
-const Listing* ReadListing(std::uint32_t number) {
-  FindState& state = State();
-  const Directory& directory = state.directories.at(number);
-  struct stat st;
-  std::vector<Named> entries;
-  if (stat(directory.path.c_str(), &st) != 0 || st.st_dev != directory.device ||
-      st.st_ino != directory.inode ||
-      !ListDirectory(directory.path, [&](std::string_view name) {
-        entries.push_back({NameHash(name), std::string(name), {}});
-      })) {
-    DropListing(number);
-    return nullptr;
-  }
-  std::sort(entries.begin(), entries.end(), [](const Named& a, const Named& b) {
-    return a.key != b.key ? a.key < b.key : a.host < b.host;
-  });
-  // Names that share a hash are told apart by their rank among them; two
-  // share a key only where seventeen share a 36-bit hash.
-  std::uint64_t previous = 0;
-  std::uint64_t rank = 0;
-  for (Named& entry : entries) {
-    const std::uint64_t hash = entry.key;
-    rank = hash == previous ? std::min(rank + 1, kLastRank) : 0;
-    previous = hash;
-    entry.key = hash << kRankBits | rank;
-  }
-
-  auto kept = std::find_if(
-      state.listings.begin(), state.listings.end(),
-      [&](const Listing& listing) { return listing.directory == number; });
-  std::unordered_map<std::string_view, std::string_view> given;
-  if (kept != state.listings.end()) {
-    for (const Named& entry : kept->entries) {
-      given.emplace(entry.host, entry.short_name);
-    }
-  }
-  std::vector<LongName> long_names;
-  long_names.reserve(entries.size());
-  for (const Named& entry : entries) {
-    long_names.push_back(LongNameOf(entry.host));
-    if (auto it = given.find(entry.host); it != given.end()) {
-      long_names.back().kept = it->second;
-    }
-  }
-  std::vector<std::string> short_names = AssignShortNames(long_names);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].short_name = std::move(short_names[i]);
-  }
-  if (kept != state.listings.end()) {
-    state.listings.erase(kept);
-  }
-  state.listings.push_front({number, std::move(entries)});
-  if (state.listings.size() > kKeptListings) {
-    state.listings.pop_back();
-  }
-  return &state.listings.front();
-}
-
-// The listing kept for a directory, or else the directory read again.
-const Listing* ListingOf(std::uint32_t number) {
-  FindState& state = State();
-  for (auto it = state.listings.begin(); it != state.listings.end(); ++it) {
-    if (it->directory == number) {
-      state.listings.splice(state.listings.begin(), state.listings, it);
-      return &state.listings.front();
-    }
-  }
-  return ReadListing(number);
 }
 
 // The host directory a pattern's directory part names: each component by
@@ -560,7 +329,7 @@ void FindFirst(const pc98::DosRegisters& in, pc98::DosRegisters& out) {
     return;
   }
   const std::optional<Found> found = NextEntry(
-      State().directories.at(*number), *listing, *pattern11, mask, kDotKey);
+      *DirectoryNumbered(*number), *listing, *pattern11, mask, kDotKey);
   if (!found) {
     Fail(out, kDosNoMoreFiles);
     return;
@@ -576,10 +345,9 @@ void FindNext(pc98::DosRegisters& out) {
   const std::uint64_t from = GetBytes(area, kStateFrom, 5);
   const auto number =
       static_cast<std::uint32_t>(GetBytes(area, kStateDirectory, 3));
-  FindState& state = State();
-  const auto directory = state.directories.find(number);
+  const Directory* directory = DirectoryNumbered(number);
   if (area[kFindState] != kStateMarker || from >= kEndKey ||
-      directory == state.directories.end()) {
+      directory == nullptr) {
     Fail(out, kDosNoMoreFiles);
     return;
   }
@@ -590,7 +358,7 @@ void FindNext(pc98::DosRegisters& out) {
   const std::optional<Found> found =
       listing == nullptr
           ? std::nullopt
-          : NextEntry(directory->second, *listing, pattern11, mask, from);
+          : NextEntry(*directory, *listing, pattern11, mask, from);
   if (!found) {
     // Ended for good: what is added later is for a new search.
     PutBytes(area, kStateFrom, 5, kEndKey);
@@ -609,7 +377,7 @@ void DosFindService(const pc98::DosRegisters& in, pc98::DosRegisters& out) {
   case kDosSetTransferAddress:
     // MS-DOS takes the address as it is; it is looked at when a search
     // writes to it.
-    State().transfer = pc98::FarAddress{request.ds, request.dx};
+    Transfer() = pc98::FarAddress{request.ds, request.dx};
     Succeed(out);
     return;
   case kDosFindFirst:
