@@ -221,7 +221,7 @@ TEST_F(Refusals, PairFileWithNoPairSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto result = RefusedPairFile(c.pairs, c.japanese, c.message);
+    RefusedPairFile(c.pairs, c.japanese, c.message);
   }
   // The suggested conversion makes a pair file that works.
   Fresh();
