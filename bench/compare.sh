@@ -180,7 +180,8 @@ wall_ms() {
   echo $(((end - start) / 1000000))
 }
 
-# okikaeru with 1 and 20 pairs, the chain of 20 pairs, 20 pairs on the same
+# okikaeru with 1 and 20 pairs, a pair that never occurs (the reading and
+# writing alone, on all cores and on one), the chain of 20 pairs, 20 pairs on the same
 # text with LF line ends, and 20 pairs, the chain and the 1,000 and 16,383
 # bigram pairs on one, two and all cores; cp and cp with a flush of its
 # copy: one after the other in every round, so that a machine whose speed
@@ -197,6 +198,8 @@ rounds_against_cp() {
   # Name, target, pairs, cores: okikaeru's runs of a round.
   local runs=(
     "pairs1|sample.txt|pairs1.prs|all"
+    "nothing|sample.txt|pairsnone.prs|all"
+    "nothing 1 core|sample.txt|pairsnone.prs|1"
     "pairs20|sample.txt|pairs20.prs|all"
     "chain|sample.txt|pairschain.prs|all"
     "pairs20 LF|sample_lf.txt|pairs20.prs|all"
@@ -251,7 +254,7 @@ rounds_against_cp() {
         median(column($i)) / 1000, median(@r), $r[0], $r[-1],
         median(ratios($i, 1));
     }
-    printf "  LF-only against CR LF, 20 pairs: %.2f x\n", median(ratios(5, 3));' \
+    printf "  LF-only against CR LF, 20 pairs: %.2f x\n", median(ratios(7, 5));' \
     "${names[@]}"
 }
 

@@ -7,6 +7,8 @@
 //   pairs1.prs    one pair; pairs20.prs twenty pairs (Shift JIS pair files);
 //                 pairschain.prs twenty pairs, each replacement the next
 //                 pair's search text, all of them frequent
+//   pairsnone.prs one pair whose search text the sample never holds, so
+//                 that a run of it costs the reading and writing alone
 //   pairsbigram1000.prs, pairsbigram16383.prs
 //                 that many kanji bigrams, each put in brackets: the
 //                 bigrams of the sample's words first, then others drawn at
@@ -562,6 +564,8 @@ int main(int argc, char** argv) {
   WritePairSet(dir, "pairs1", pairs1);
   WritePairSet(dir, "pairs20", pairs20);
   WritePairSet(dir, "pairschain", pairs_chain);
+  // No word of the sample has four capitals in a row.
+  WritePairSet(dir, "pairsnone", {{"ZZZZ", "Y"}});
   // Drawn apart from the sample, which stays the same with or without them.
   Words words = v.nouns;
   words.insert(words.end(), v.modifiers.begin(), v.modifiers.end());
