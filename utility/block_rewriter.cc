@@ -184,7 +184,7 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   if (logged_.size() < count) {
     logged_.resize(count);
   }
-  const Rewritten done = plan_.rewrite_occurrences(stage.same_size)(
+  const Rewritten done = plan_.rewrite_occurrences(stage)(
       {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
        stage.members.data(), stage.scan.get(), begin, stage_counts_.data(),
        logged_.data()});

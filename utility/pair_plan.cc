@@ -35,13 +35,45 @@ constexpr std::size_t kMostShares = std::size_t{1} << 18;
 // Beginnings held while the stages are made, at most: about 16 bytes each.
 constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
+// Whether an occurrence of one search text can begin at a later character
+// of another's, or of its own: one from there begins the other, or the
+// other begins it. Taken as so where asking would cost more than the
+// pairs' bytes are worth.
+bool MayOverlap(const std::vector<std::string_view>& searches) {
+  std::size_t longest = 0;
+  std::size_t cost = 0;
+  for (std::string_view search : searches) {
+    longest = std::max(longest, search.size());
+    cost += search.size() * search.size();
+  }
+  if (cost > kMostBeginnings * 16) {
+    return true;
+  }
+  BeginningTree beginnings;
+  beginnings.Clear();
+  for (std::string_view search : searches) {
+    beginnings.Insert(search, longest);
+  }
+  return std::any_of(
+      searches.begin(), searches.end(), [&](std::string_view search) {
+        const std::vector<std::size_t> later = LaterCharacters(search);
+        return std::any_of(later.begin(), later.end(), [&](std::size_t at) {
+          return beginnings.MeetsBeginning(search.substr(at));
+        });
+      });
+}
+
 }  // namespace
 
 PairPlan::PairPlan(const PairLists& pairs, int last_pair,
                    std::string_view sample, bool vector_unit)
-    : vector_unit_(vector_unit),
-      rewrite_occurrences_(ChosenRewrite(vector_unit, false)),
-      rewrite_in_place_(ChosenRewrite(vector_unit, true)) {
+    : vector_unit_(vector_unit) {
+  for (int in_place = 0; in_place < 2; ++in_place) {
+    for (int overlapping = 0; overlapping < 2; ++overlapping) {
+      rewrite_[in_place][overlapping] =
+          ChosenRewrite(vector_unit, in_place != 0, overlapping != 0);
+    }
+  }
   // Each pair meets the text as the pairs before it leave it: counted on
   // the sample rewritten so far, a chain of pairs that make each other's
   // search texts is seen as the chain it is. Only so far as a long pair
@@ -266,6 +298,7 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
       stage.shortest_search =
           std::min(stage.shortest_search, searches[i].size());
     }
+    stage.overlapping = MayOverlap(searches);
     stage.scan = std::make_unique<PairScan>(searches, vector_unit_);
   }
 }

@@ -44,6 +44,9 @@ struct PairStage {
   std::size_t most_growth = 0;  // of any one member
   // Whether every member's replacement is as long as its search text.
   bool same_size = false;
+  // Whether an occurrence of one member may begin at a later character of
+  // another's (or of its own where it overlaps itself so).
+  bool overlapping = true;
   std::size_t shortest_search = shiftjis::kMaxTextLength;
 };
 
@@ -79,10 +82,11 @@ class PairPlan {
   std::string_view replacement(std::size_t k) const { return replacements_[k]; }
   // Empty unless WholeLines.
   const std::vector<PairStage>& stages() const { return stages_; }
-  // For a stage whose replacements are as long as their search texts, the
-  // one that writes over a copy of the text.
-  RewriteFunction rewrite_occurrences(bool same_size) const {
-    return same_size ? rewrite_in_place_ : rewrite_occurrences_;
+  // The rewriting of a stage's occurrences: for one whose replacements are
+  // as long as their search texts, the one that writes over a copy of the
+  // text; where no occurrences can overlap, the one that keeps no runs.
+  RewriteFunction rewrite_occurrences(const PairStage& stage) const {
+    return rewrite_[stage.same_size][stage.overlapping];
   }
   bool vector_unit() const { return vector_unit_; }
 
@@ -91,8 +95,7 @@ class PairPlan {
   void MakeStages(const std::vector<bool>& frequent);
 
   const bool vector_unit_;
-  const RewriteFunction rewrite_occurrences_;
-  const RewriteFunction rewrite_in_place_;
+  RewriteFunction rewrite_[2][2];  // by in place, by overlapping
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;

@@ -129,8 +129,10 @@ typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
 //
 // kInPlace: every replacement is as long as its search text and the text is
 // already at `found.write`, so only the replacements are written, each
-// exactly.
-template <bool kInPlace, typename LeadRunOf>
+// exactly. Without kOverlapping no member's occurrence can begin at a later
+// character of another's, so none that begins inside the last one replaced
+// is ever replaced, and no run of them needs keeping.
+template <bool kInPlace, bool kOverlapping, typename LeadRunOf>
 [[gnu::always_inline]] inline Rewritten RewriteOccurrences(
     const Occurrences& found, LeadRunOf lead_run) {
   // Held in locals: the bytes written could alias anything else.
@@ -150,6 +152,9 @@ template <bool kInPlace, typename LeadRunOf>
     const std::size_t at = found.places[n];
     const unsigned member = found.members[n];
     if (at < copied) {
+      if constexpr (!kOverlapping) {
+        continue;
+      }
       if (member < last && lead_run(data, at, last_at) % 2 == 0) [[unlikely]] {
         run.n = n;
         run.write = write;
@@ -179,15 +184,17 @@ template <bool kInPlace, typename LeadRunOf>
       known = at + 1;  // the character before covers `at`
       continue;
     }
-    if (at >= reach) {
-      run.run_n = n;
-      run.run_write = write;
-      run.run_copied = copied;
-      run.run_grown = grown;
-      run.logged = 0;
+    if constexpr (kOverlapping) {
+      if (at >= reach) {
+        run.run_n = n;
+        run.run_write = write;
+        run.run_copied = copied;
+        run.run_grown = grown;
+        run.logged = 0;
+      }
+      logged[run.logged++] = static_cast<std::uint16_t>(member);
     }
     ++counts[member];
-    logged[run.logged++] = static_cast<std::uint16_t>(member);
     const AtOnceMember& replaced = found.stage_members[member];
     const std::size_t piece = at - copied;
     if constexpr (kInPlace) {
@@ -204,10 +211,12 @@ template <bool kInPlace, typename LeadRunOf>
     }
     write += piece + replaced.replacement_size;
     copied = known = at + replaced.search_size;
-    reach = std::max(reach, copied);
     grown += replaced.growth;
-    last = member;
-    last_at = at;
+    if constexpr (kOverlapping) {
+      reach = std::max(reach, copied);
+      last = member;
+      last_at = at;
+    }
   }
   return {write, copied, grown};
 }

@@ -70,48 +70,74 @@ char* EndLinesRun(const char* data, std::size_t size, std::size_t* at_inout,
 
 namespace {
 
-template <bool kInPlace>
+template <bool kInPlace, bool kOverlapping>
 Rewritten RewriteOccurrencesPlain(const Occurrences& found) {
-  return RewriteOccurrences<kInPlace>(
+  return RewriteOccurrences<kInPlace, kOverlapping>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<false>(data, at, known);
       });
 }
 
-template <bool kInPlace>
+template <bool kInPlace, bool kOverlapping>
 Rewritten RewriteOccurrencesNarrow(const Occurrences& found) {
-  return RewriteOccurrences<kInPlace>(
+  return RewriteOccurrences<kInPlace, kOverlapping>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
-template <bool kInPlace>
+template <bool kInPlace, bool kOverlapping>
 __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
     const Occurrences& found) {
-  return RewriteOccurrences<kInPlace>(
+  return RewriteOccurrences<kInPlace, kOverlapping>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
 }
+#endif
+
+// The four kinds of one rewriting, by whether it writes in place and
+// whether occurrences may overlap.
+template <template <bool, bool> class Kind>
+RewriteFunction Chosen(bool in_place, bool overlapping) {
+  if (in_place) {
+    return overlapping ? Kind<true, true>::kCall : Kind<true, false>::kCall;
+  }
+  return overlapping ? Kind<false, true>::kCall : Kind<false, false>::kCall;
+}
+
+template <bool kInPlace, bool kOverlapping>
+struct Plain {
+  static constexpr RewriteFunction kCall =
+      RewriteOccurrencesPlain<kInPlace, kOverlapping>;
+};
+template <bool kInPlace, bool kOverlapping>
+struct Narrow {
+  static constexpr RewriteFunction kCall =
+      RewriteOccurrencesNarrow<kInPlace, kOverlapping>;
+};
+#if defined(OKIKAERU_WIDE_VECTOR_UNIT)
+template <bool kInPlace, bool kOverlapping>
+struct Wide {
+  static constexpr RewriteFunction kCall =
+      RewriteOccurrencesWide<kInPlace, kOverlapping>;
+};
 #endif
 
 }  // namespace
 
-RewriteFunction ChosenRewrite(bool vector_unit, bool in_place) {
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
+                              bool overlapping) {
   if (!vector_unit) {
-    return in_place ? RewriteOccurrencesPlain<true>
-                    : RewriteOccurrencesPlain<false>;
+    return Chosen<Plain>(in_place, overlapping);
   }
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
   if (__builtin_cpu_supports("avx2")) {
-    return in_place ? RewriteOccurrencesWide<true>
-                    : RewriteOccurrencesWide<false>;
+    return Chosen<Wide>(in_place, overlapping);
   }
 #endif
-  return in_place ? RewriteOccurrencesNarrow<true>
-                  : RewriteOccurrencesNarrow<false>;
+  return Chosen<Narrow>(in_place, overlapping);
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)

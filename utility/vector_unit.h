@@ -72,8 +72,11 @@ char* EndLinesRun(const char* data, std::size_t size, std::size_t* at,
 // it, or the plain one with `vector_unit` false.
 using RewriteFunction = Rewritten (*)(const Occurrences&);
 // With `in_place`, the one that writes only the replacements, over a copy of
-// the text (every one as long as its search text).
-RewriteFunction ChosenRewrite(bool vector_unit, bool in_place);
+// the text (every one as long as its search text); without `overlapping`,
+// the one for members none of whose occurrences can begin at a later
+// character of another's.
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
+                              bool overlapping);
 
 // The scan's nibble tables, first and second byte of a place.
 struct FilterTables {
