@@ -32,21 +32,45 @@ constexpr std::size_t kLongestTextAtOnce = 255;
 // character (StageImages).
 constexpr std::size_t kMostShares = std::size_t{1} << 18;
 
+// What the scans' tables of starts take, for all stages together: a few
+// hundred bytes to some 16 KiB each.
+constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
+
 // Beginnings held while the stages are made, at most: about 16 bytes each.
 constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
 // Whether an occurrence of one search text can begin at a later character
-// of another's, or of its own: one from there begins the other, or the
-// other begins it. Taken as so where asking would cost more than the
-// pairs' bytes are worth.
+// of another's: from there the one begins the other, or the other begins
+// it. A text that overlaps only itself so is passed over, since the
+// rewriting leaves such an occurrence alone either way. Pair by pair where
+// that costs little; else by a tree of them all, which cannot tell a text
+// from the others and so takes it for overlapping where it overlaps itself.
 bool MayOverlap(const std::vector<std::string_view>& searches) {
+  std::vector<std::vector<std::size_t>> later;
   std::size_t longest = 0;
-  std::size_t cost = 0;
+  std::size_t starts = 0;
   for (std::string_view search : searches) {
+    later.push_back(LaterCharacters(search));
     longest = std::max(longest, search.size());
-    cost += search.size() * search.size();
+    starts += later.back().size();
   }
-  if (cost > kMostBeginnings * 16) {
+  auto agree = [](std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    return a.substr(0, common) == b.substr(0, common);
+  };
+  if (starts * searches.size() <= kMostBeginnings) {
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      for (std::size_t at : later[i]) {
+        for (std::size_t j = 0; j < searches.size(); ++j) {
+          if (j != i && agree(searches[i].substr(at), searches[j])) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+  if (starts * longest > kMostBeginnings * 16) {
     return true;
   }
   BeginningTree beginnings;
@@ -54,13 +78,14 @@ bool MayOverlap(const std::vector<std::string_view>& searches) {
   for (std::string_view search : searches) {
     beginnings.Insert(search, longest);
   }
-  return std::any_of(
-      searches.begin(), searches.end(), [&](std::string_view search) {
-        const std::vector<std::size_t> later = LaterCharacters(search);
-        return std::any_of(later.begin(), later.end(), [&](std::size_t at) {
-          return beginnings.MeetsBeginning(search.substr(at));
-        });
-      });
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    for (std::size_t at : later[i]) {
+      if (beginnings.MeetsBeginning(searches[i].substr(at))) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -218,6 +243,7 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
     replacements.Clear();
     replacements_within.Clear();
   };
+  std::size_t start_room = kStartTableRoom;
   std::vector<ComposedRun> runs = ComposeRuns(finders_, replacements_);
   std::size_t next_run = 0;
   for (std::size_t k = 0; k < finders_.size(); ++k) {
@@ -299,7 +325,8 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
           std::min(stage.shortest_search, searches[i].size());
     }
     stage.overlapping = MayOverlap(searches);
-    stage.scan = std::make_unique<PairScan>(searches, vector_unit_);
+    stage.scan =
+        std::make_unique<PairScan>(searches, vector_unit_, &start_room);
   }
 }
 

@@ -28,6 +28,10 @@ constexpr std::size_t kMostKeysWithoutProbing = 256;
 // Where it probes, three slots of four are free, so that a look mostly
 // ends at the first, a key there or none.
 constexpr unsigned kSpareProbedBits = 2;
+// A table of starts is made where no start begins more texts than this,
+// since every one of them may be compared at a place.
+constexpr std::size_t kMostAtAStart = 4;
+
 // The key filter has some sixty-four bits for every key, so that a place
 // of none passes about once in sixty; up to 128 KiB of them, which the
 // second-level cache holds.
@@ -41,6 +45,12 @@ std::uint64_t Load64(const char* bytes) {
   std::uint64_t value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+// The first two bytes as an index of the table of starts.
+unsigned StartAt(const char* bytes) {
+  return static_cast<unsigned char>(bytes[0]) |
+         static_cast<unsigned>(static_cast<unsigned char>(bytes[1])) << 8;
 }
 
 std::uint32_t Load32(const char* bytes) {
@@ -66,7 +76,7 @@ unsigned BitsFor(std::size_t count) {
 }  // namespace
 
 PairScan::PairScan(const std::vector<std::string_view>& searches,
-                   bool vector_unit)
+                   bool vector_unit, std::size_t* start_room)
     : vector_unit_(vector_unit && HasWideVectorUnit()) {
   error::CheckRange(searches.size() <= kMostTexts);
   for (std::string_view search : searches) {
@@ -87,6 +97,85 @@ PairScan::PairScan(const std::vector<std::string_view>& searches,
     MakeKeyFilter(searches);
   }
   MakeTable(searches);
+  if (by_nibbles_ && longest_ <= 16) {
+    MakeStartTable(searches, start_room);
+  }
+}
+
+PairScan::Candidate PairScan::CandidateFor(std::string_view search,
+                                           std::uint16_t k) {
+  Candidate candidate{{0, 0}, {0, 0}, search, k};
+  char head[16] = {};
+  char mask[16] = {};
+  for (std::size_t i = 0; i < std::min<std::size_t>(16, search.size()); ++i) {
+    head[i] = search[i];
+    mask[i] = '\xFF';
+  }
+  candidate.head[0] = Load64(head);
+  candidate.head[1] = Load64(head + 8);
+  candidate.mask[0] = Load64(mask);
+  candidate.mask[1] = Load64(mask + 8);
+  return candidate;
+}
+
+void PairScan::MakeStartTable(const std::vector<std::string_view>& searches,
+                              std::size_t* room) {
+  constexpr std::size_t kBytes = std::size_t{1} << 16;
+  if (room != nullptr && *room < kBytes) {
+    return;
+  }
+  // The texts at a start of two bytes, in the order given: those that
+  // begin with both, and those of one byte that begin with the first.
+  std::array<std::vector<std::uint16_t>, 256> by_first;
+  for (std::size_t k = 0; k < searches.size(); ++k) {
+    by_first[static_cast<unsigned char>(searches[k][0])].push_back(
+        static_cast<std::uint16_t>(k));
+  }
+  std::vector<std::uint8_t> starts(kBytes, 0);
+  std::vector<std::vector<std::uint16_t>> lists{{}};  // 0: none
+  for (unsigned first = 0; first < 256; ++first) {
+    if (by_first[first].empty()) {
+      continue;
+    }
+    for (unsigned second = 0; second < 256; ++second) {
+      std::vector<std::uint16_t> list;
+      for (std::uint16_t k : by_first[first]) {
+        if (searches[k].size() == 1 ||
+            static_cast<unsigned char>(searches[k][1]) == second) {
+          list.push_back(k);
+        }
+      }
+      if (list.empty()) {
+        continue;
+      }
+      if (list.size() > kMostAtAStart) {
+        return;  // the keys tell them apart better
+      }
+      // A start's list is often the one before it: the texts of one byte
+      // alone.
+      if (list != lists.back()) {
+        lists.push_back(std::move(list));
+      }
+      starts[first | second << 8] = static_cast<std::uint8_t>(lists.size() - 1);
+    }
+  }
+  // At most two lists for each of the nibble filter's few starts: theirs,
+  // and the texts of one byte alone at the second bytes after it.
+  error::CheckRange(lists.size() <= 256);
+  firsts_.push_back(candidates_[0]);
+  for (std::size_t l = 1; l < lists.size(); ++l) {
+    Candidate first = CandidateFor(searches[lists[l][0]], lists[l][0]);
+    first.more_first = static_cast<std::uint16_t>(more_.size());
+    first.more_count = static_cast<std::uint16_t>(lists[l].size() - 1);
+    for (std::size_t i = 1; i < lists[l].size(); ++i) {
+      more_.push_back(CandidateFor(searches[lists[l][i]], lists[l][i]));
+    }
+    firsts_.push_back(first);
+  }
+  starts_ = std::move(starts);
+  if (room != nullptr) {
+    *room -= kBytes;
+  }
 }
 
 void PairScan::MakeNibbleFilter(const std::vector<std::string_view>& searches) {
@@ -146,19 +235,7 @@ void PairScan::MakeTable(const std::vector<std::string_view>& searches) {
   std::sort(keyed.begin(), keyed.end());
   std::vector<std::uint32_t> keys;
   for (const auto& [key, k] : keyed) {
-    const std::string_view search = searches[k];
-    Candidate candidate{{0, 0}, {0, 0}, search, k};
-    char head[16] = {};
-    char mask[16] = {};
-    for (std::size_t i = 0; i < std::min<std::size_t>(16, search.size()); ++i) {
-      head[i] = search[i];
-      mask[i] = '\xFF';
-    }
-    candidate.head[0] = Load64(head);
-    candidate.head[1] = Load64(head + 8);
-    candidate.mask[0] = Load64(mask);
-    candidate.mask[1] = Load64(mask + 8);
-    candidates_.push_back(candidate);
+    candidates_.push_back(CandidateFor(searches[k], k));
     if (keys.empty() || keys.back() != key) {
       keys.push_back(key);
     }
@@ -301,10 +378,70 @@ std::size_t PairScan::Find(std::string_view text, Found& lists,
     }
   }
   const auto passed = static_cast<std::size_t>(end - lists.places.get());
-  return probe_
-             ? Judge<true>(text, lists.places.get(), lists.texts.get(), passed)
-             : Judge<false>(text, lists.places.get(), lists.texts.get(),
-                            passed);
+  return starts_.empty()
+             ? JudgeByKeys(text, lists.places.get(), lists.texts.get(), passed)
+             : JudgeByStarts(text, lists.places.get(), lists.texts.get(),
+                             passed);
+}
+
+std::size_t PairScan::JudgeByKeys(std::string_view text, std::uint32_t* places,
+                                  std::uint16_t* texts,
+                                  std::size_t passed) const {
+  return probe_ ? Judge<true>(text, places, texts, passed)
+                : Judge<false>(text, places, texts, passed);
+}
+
+// The first of the other texts at the start of `first` that occurs at
+// `at`, or first's own number where none does. Apart, so that the loop
+// that asks it keeps its tables in registers.
+[[gnu::noinline]] std::size_t PairScan::OtherAt(std::string_view text,
+                                                std::size_t at,
+                                                const Candidate& first) const {
+  for (std::size_t c = first.more_first;
+       c < first.more_first + first.more_count; ++c) {
+    if (Matches(more_[c], text, at)) {
+      return more_[c].number;
+    }
+  }
+  return first.number;
+}
+
+// As Judge does, where sixteen bytes can be read: a place's first two
+// bytes name the text to compare, with a look at the table of starts that
+// is two small loads, and no hash, key or slot to check. The places near
+// the end go by the keys.
+std::size_t PairScan::JudgeByStarts(std::string_view text,
+                                    std::uint32_t* places, std::uint16_t* texts,
+                                    std::size_t passed) const {
+  const std::uint8_t* starts = starts_.data();
+  const Candidate* firsts = firsts_.data();
+  const char* data = text.data();
+  const std::size_t roomy = text.size() >= 16 ? text.size() - 16 : 0;
+  std::size_t found = 0;
+  std::size_t k = 0;
+  for (; k < passed && places[k] < roomy; ++k) {
+    const std::size_t at = places[k];
+    const char* bytes = data + at;
+    const unsigned number = starts[StartAt(bytes)];
+    const Candidate& candidate = firsts[number];
+    const bool match =
+        ((((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
+          ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) == 0) &
+        (number != 0);
+    places[found] = static_cast<std::uint32_t>(at);
+    texts[found] = candidate.number;
+    found += match;
+    if (candidate.more_count != 0 && !match) [[unlikely]] {
+      const std::size_t other = OtherAt(text, at, candidate);
+      texts[found] = static_cast<std::uint16_t>(other);
+      found += other != candidate.number;
+    }
+  }
+  // The rest judged where they lie, then moved up behind these.
+  const std::size_t rest =
+      JudgeByKeys(text, places + k, texts + found, passed - k);
+  std::memmove(places + found, places + k, rest * sizeof *places);
+  return found + rest;
 }
 
 // Judged without a branch on the outcome, which the filter leaves hard to

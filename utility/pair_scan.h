@@ -30,9 +30,11 @@ class PairScan {
 
   // `searches` are non-empty, any number up to kMostTexts; raises 5
   // otherwise. With `vector_unit` false the filter reads one byte at a
-  // time, as on a processor without it.
+  // time, as on a processor without it. A table of starts (see
+  // JudgeByStarts) is made only where its bytes fit in `*start_room`, which
+  // it then takes them from; with nullptr, wherever it can be.
   explicit PairScan(const std::vector<std::string_view>& searches,
-                    bool vector_unit = true);
+                    bool vector_unit = true, std::size_t* start_room = nullptr);
   PairScan(const PairScan&) = delete;
   PairScan& operator=(const PairScan&) = delete;
 
@@ -84,6 +86,10 @@ class PairScan {
     std::uint64_t mask[2];  // which of them belong to the text
     std::string_view text;
     std::uint16_t number;  // in the list given
+    // In the table of starts: the other texts at the same start, from
+    // more_[more_first] on.
+    std::uint16_t more_first = 0;
+    std::uint16_t more_count = 0;
   };
 
   // The texts that begin with one key: candidates_[first] on, `count` of
@@ -97,6 +103,9 @@ class PairScan {
   void MakeNibbleFilter(const std::vector<std::string_view>& searches);
   void MakeKeyFilter(const std::vector<std::string_view>& searches);
   void MakeTable(const std::vector<std::string_view>& searches);
+  void MakeStartTable(const std::vector<std::string_view>& searches,
+                      std::size_t* room);
+  static Candidate CandidateFor(std::string_view search, std::uint16_t k);
 
   std::uint32_t KeyAt(std::string_view text, std::size_t at) const;
   std::uint32_t KeyBit(std::uint32_t key) const {
@@ -118,6 +127,12 @@ class PairScan {
   template <bool kProbe>
   std::size_t Judge(std::string_view text, std::uint32_t* places,
                     std::uint16_t* texts, std::size_t passed) const;
+  std::size_t JudgeByKeys(std::string_view text, std::uint32_t* places,
+                          std::uint16_t* texts, std::size_t passed) const;
+  std::size_t OtherAt(std::string_view text, std::size_t at,
+                      const Candidate& first) const;
+  std::size_t JudgeByStarts(std::string_view text, std::uint32_t* places,
+                            std::uint16_t* texts, std::size_t passed) const;
 
   // The first bytes every search text has: a key of one to four.
   std::size_t key_length_ = 4;
@@ -142,6 +157,13 @@ class PairScan {
   std::uint32_t multiplier_ = 0;
   unsigned table_shift_ = 0;
   bool probe_ = false;
+
+  // The table of starts, for the nibble filter's few: by the first two
+  // bytes of a place, the first of the texts that begin there (in firsts_,
+  // 0 for none).
+  std::vector<std::uint8_t> starts_;
+  std::vector<Candidate> firsts_;
+  std::vector<Candidate> more_;
 
   std::size_t longest_ = 0;  // of the search texts
   bool vector_unit_;

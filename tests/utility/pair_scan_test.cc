@@ -120,10 +120,14 @@ TEST(PairScan, FindsWhatAPlainSearchFinds) {
     }
     SCOPED_TRACE(testing::PrintToString(owned) + " in " +
                  testing::PrintToString(text));
-    const Occurrences expected = PlainFind(text, searches);
+    // Read also short of its end, where the bytes beyond may finish a
+    // search text that must not be found.
+    const std::string_view cut = std::string_view(text).substr(
+        0, text.size() - std::min<std::size_t>(text.size(), small(random) % 6));
     for (bool vector_unit : {true, false}) {
       PairScan scan(searches, vector_unit);
-      EXPECT_EQ(FindAll(scan, text), expected) << vector_unit;
+      EXPECT_EQ(FindAll(scan, text), PlainFind(text, searches)) << vector_unit;
+      EXPECT_EQ(FindAll(scan, cut), PlainFind(cut, searches)) << vector_unit;
     }
   }
 }
