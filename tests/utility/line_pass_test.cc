@@ -667,15 +667,18 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
   // least, whose keys are longer and many more.
   // And chains of pairs of one character each, their replacements mostly
   // characters that other pairs look for; long ones too, which use up
-  // what the plan keeps of them.
+  // what the plan keeps of them. And a list none of whose replacements
+  // make or break a search text, which one stage of thousands reads.
   struct Round {
     std::size_t pairs, least;
     bool chain = false;
     bool wide = false;
+    bool feeds = true;
   };
   for (const Round round :
        {Round{300, 1}, Round{1500, 1}, Round{4000, 2}, Round{3000, 3},
-        Round{2000, 1, true}, Round{3000, 1, true, true}}) {
+        Round{2000, 1, true}, Round{3000, 1, true, true},
+        Round{2500, 1, false, false, false}}) {
     const std::size_t pairs = round.pairs;
     std::vector<std::string> searches, replacements;
     while (round.chain && searches.size() < pairs) {
@@ -740,7 +743,7 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
       std::string replacement = word(kWritten, pick(1, 4));
       // A pair soon after, in the same stage unless this one ends it.
       const std::string& later = searches[std::min(k + pick(1, 30), pairs - 1)];
-      switch (pick(0, 299)) {
+      switch (round.feeds ? pick(0, 299) : 299) {
       case 0:  // holds a later search text
         replacement += later;
         feeding.push_back(k);
