@@ -32,8 +32,8 @@ constexpr std::size_t kLongestTextAtOnce = 255;
 // character (StageImages).
 constexpr std::size_t kMostShares = std::size_t{1} << 18;
 
-// What the scans' tables of starts take, for all stages together: a few
-// hundred bytes to some 16 KiB each.
+// What the scans' tables of starts take, for all stages together: 64 KiB
+// each, so that sixteen scans have one and the others judge by their keys.
 constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
 
 // Beginnings held while the stages are made, at most: about 16 bytes each.

@@ -45,7 +45,7 @@ struct PairStage {
   // Whether every member's replacement is as long as its search text.
   bool same_size = false;
   // Whether an occurrence of one member may begin at a later character of
-  // another's (or of its own where it overlaps itself so).
+  // another's; taken as so where asking costs too much.
   bool overlapping = true;
   std::size_t shortest_search = shiftjis::kMaxTextLength;
 };

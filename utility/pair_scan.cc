@@ -392,8 +392,8 @@ std::size_t PairScan::JudgeByKeys(std::string_view text, std::uint32_t* places,
 }
 
 // The first of the other texts at the start of `first` that occurs at
-// `at`, or first's own number where none does. Apart, so that the loop
-// that asks it keeps its tables in registers.
+// `at`, or first's own number where none does. Rare, so out of the loop
+// that asks it.
 [[gnu::noinline]] std::size_t PairScan::OtherAt(std::string_view text,
                                                 std::size_t at,
                                                 const Candidate& first) const {
@@ -407,9 +407,8 @@ std::size_t PairScan::JudgeByKeys(std::string_view text, std::uint32_t* places,
 }
 
 // As Judge does, where sixteen bytes can be read: a place's first two
-// bytes name the text to compare, with a look at the table of starts that
-// is two small loads, and no hash, key or slot to check. The places near
-// the end go by the keys.
+// bytes name the text to compare, by one look at the table of starts, with
+// no hash, key or slot to check. The places near the end go by the keys.
 std::size_t PairScan::JudgeByStarts(std::string_view text,
                                     std::uint32_t* places, std::uint16_t* texts,
                                     std::size_t passed) const {
