@@ -15,7 +15,7 @@ namespace {
 
 // Room beyond the last place the filter gives: it writes a few places of
 // every sixty-four whether they pass or not, so as not to guess.
-constexpr std::size_t kSparePlaces = 8;  // at least six
+constexpr std::size_t kSparePlaces = 8;  // at least four
 
 // Up to this many distinct starts the nibble filter lets few strangers
 // through; beyond it the key filter's bits do better.

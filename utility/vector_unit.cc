@@ -220,10 +220,10 @@ __attribute__((target("avx2,bmi"))) std::uint32_t* FilterSixtyFourAtOnce(
     }
     const auto count = static_cast<std::size_t>(std::popcount(hits));
     const auto base = static_cast<std::uint32_t>(at);
-    // Most runs of sixty-four let through six places or fewer: written
+    // Most runs of sixty-four let through four places or fewer: written
     // whether there are so many or not.
     std::uint32_t* write = places;
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < 4; ++n) {
       *write++ = base + static_cast<std::uint32_t>(_tzcnt_u64(hits));
       hits = _blsr_u64(hits);
     }

@@ -88,7 +88,7 @@ struct FilterTables {
 
 // The scan's filter sixty-four places at a time, up to `*done` (HasWide-
 // VectorUnit only): each place that passes is written at `places`, and a
-// few more of every sixty-four whether they pass or not (six at most past
+// few more of every sixty-four whether they pass or not (four at most past
 // the last); gives the end of those that pass. With a `meter` also measures
 // the lines whose line feeds fall from the second byte up to `*done`, and
 // tells in `crlf` whether each of those has a CR before it.
