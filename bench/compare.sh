@@ -181,11 +181,11 @@ wall_ms() {
 }
 
 # okikaeru with 1 and 20 pairs, a pair that never occurs (the reading and
-# writing alone, on all cores and on one), the chain of 20 pairs, 20 pairs on the same
-# text with LF line ends, and 20 pairs, the chain and the 1,000 and 16,383
-# bigram pairs on one, two and all cores; cp and cp with a flush of its
-# copy: one after the other in every round, so that a machine whose speed
-# drifts slows them alike. Prints the medians and the median of each
+# writing alone, on all cores and on one), the chain of 20 pairs, 20 pairs
+# on the same text with LF line ends, and 20 pairs, the chain and the 1,000
+# and 16,383 bigram pairs on one, two and all cores; cp and cp with a flush
+# of its copy: one after the other in every round, so that a machine whose
+# speed drifts slows them alike. Prints the medians and the median of each
 # round's ratio to cp and to cp with the flush; the LF-only run is also put
 # against the CR LF one. okikaeru flushes what it writes before it replaces
 # anything, cp does not.
