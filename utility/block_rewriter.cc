@@ -167,11 +167,11 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   if (count == 0) {
     return AtOnce::kUnchanged;
   }
-  if (text.size() + count * stage.most_growth > most_grown_) {
+  const std::size_t most = text.size() + count * stage.most_growth;
+  if (most > most_grown_) {
     return AtOnce::kMightBeTooLong;  // pair by pair, which holds less
   }
-  char* const begin =
-      out.Reserve(text.size() + count * stage.most_growth + kLongPiece);
+  char* const begin = out.Reserve(most + kLongPiece);
   if (stage.same_size) {
     // Copied whole at once: the replacements are written over the copy.
     std::memcpy(begin, text.data(), text.size());

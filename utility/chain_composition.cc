@@ -7,15 +7,6 @@
 #include "utility/characters.h"
 
 namespace utility {
-namespace {
-
-// What all runs together may keep: their shares, each of which every
-// block's counts cost a step for, and the lists of which images hold
-// which character.
-constexpr std::size_t kMostShares = std::size_t{1} << 18;
-
-}  // namespace
-
 void ComposedRun::AddCounts(const std::uint64_t* by_character,
                             std::vector<std::uint64_t>& scratch,
                             std::uint64_t* by_pair) const {
@@ -69,7 +60,7 @@ class Composer {
         if (times == 0) {
           continue;
         }
-        if (images_[images].size() > ComposedRun::kMostImage) {
+        if (images_[images].size() > kMostImage) {
           return false;
         }
         affected_.push_back({g, static_cast<std::uint32_t>(times)});
@@ -227,7 +218,7 @@ std::vector<ComposedRun> ComposeRuns(
     const std::vector<std::string_view>& replacements) {
   auto fits = [&](std::size_t k) {
     return IsOneCharacter(finders[k].text) &&
-           replacements[k].size() <= ComposedRun::kMostImage &&
+           replacements[k].size() <= kMostImage &&
            IsWholeCharacters(replacements[k]);
   };
   std::vector<ComposedRun> runs;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utility/characters.h"
 #include "utility/replace_all.h"
 
 namespace utility {
@@ -31,9 +32,6 @@ struct ComposedCharacter {
 
 class ComposedRun {
  public:
-  // The longest image kept: what a stage's reading replaces at most.
-  static constexpr std::size_t kMostImage = 255;
-
   // Pairs [first, end).
   std::size_t first() const { return first_; }
   std::size_t end() const { return end_; }

@@ -16,6 +16,17 @@
 
 namespace utility {
 
+// The longest image of a search text that one reading writes: what a
+// run of pairs of one character, or such a pair applied to a stage's
+// replacements, may make of a text.
+inline constexpr std::size_t kMostImage = 255;
+
+// What pairs of one character read at once may keep, for a plan's composed
+// runs together and again for its stages' images (StageImages): their
+// shares, each of which every block's counts cost a step for, and the
+// lists of which images hold which character.
+inline constexpr std::size_t kMostShares = std::size_t{1} << 18;
+
 // The size of the character that begins at `at`: two bytes for a lead
 // byte, whatever follows it.
 inline std::size_t CharacterSize(std::string_view text, std::size_t at) {

@@ -26,12 +26,6 @@ constexpr std::size_t kFrequentEvery = 128;
 // others: what asking whether it may costs grows with its square.
 constexpr std::size_t kLongestTextAtOnce = 255;
 
-// What pairs of one character applied at once to the replacements of their
-// stages keep, for all stages together: their shares, each of which every
-// block's counts cost a step for, and the lists of which images hold which
-// character (StageImages).
-constexpr std::size_t kMostShares = std::size_t{1} << 18;
-
 // What the scans' tables of starts take, for all stages together: 64 KiB
 // each, so that sixteen scans have one and the others judge by their keys.
 constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
@@ -41,10 +35,11 @@ constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
 // Whether an occurrence of one search text can begin at a later character
 // of another's: from there the one begins the other, or the other begins
-// it. A text that overlaps only itself so is passed over, since the
-// rewriting leaves such an occurrence alone either way. Pair by pair where
-// that costs little; else by a tree of them all, which cannot tell a text
-// from the others and so takes it for overlapping where it overlaps itself.
+// it. A tree of them all tells where some text does; since it cannot tell
+// the text itself from the others, each such place is asked again pair by
+// pair, so that a text that overlaps only itself (which the rewriting
+// leaves alone either way) does not count. Taken as so where asking would
+// cost more than the pairs' bytes are worth.
 bool MayOverlap(const std::vector<std::string_view>& searches) {
   std::vector<std::vector<std::size_t>> later;
   std::size_t longest = 0;
@@ -54,22 +49,6 @@ bool MayOverlap(const std::vector<std::string_view>& searches) {
     longest = std::max(longest, search.size());
     starts += later.back().size();
   }
-  auto agree = [](std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    return a.substr(0, common) == b.substr(0, common);
-  };
-  if (starts * searches.size() <= kMostBeginnings) {
-    for (std::size_t i = 0; i < searches.size(); ++i) {
-      for (std::size_t at : later[i]) {
-        for (std::size_t j = 0; j < searches.size(); ++j) {
-          if (j != i && agree(searches[i].substr(at), searches[j])) {
-            return true;
-          }
-        }
-      }
-    }
-    return false;
-  }
   if (starts * longest > kMostBeginnings * 16) {
     return true;
   }
@@ -78,10 +57,22 @@ bool MayOverlap(const std::vector<std::string_view>& searches) {
   for (std::string_view search : searches) {
     beginnings.Insert(search, longest);
   }
+  std::size_t asked = 0;
   for (std::size_t i = 0; i < searches.size(); ++i) {
     for (std::size_t at : later[i]) {
-      if (beginnings.MeetsBeginning(searches[i].substr(at))) {
+      const std::string_view rest = searches[i].substr(at);
+      if (!beginnings.MeetsBeginning(rest)) {
+        continue;
+      }
+      asked += searches.size();
+      if (asked > kMostBeginnings) {
         return true;
+      }
+      for (std::size_t j = 0; j < searches.size(); ++j) {
+        const std::size_t common = std::min(rest.size(), searches[j].size());
+        if (j != i && rest.substr(0, common) == searches[j].substr(0, common)) {
+          return true;
+        }
       }
     }
   }

@@ -329,9 +329,7 @@ bool PairScan::Matches(const Candidate& candidate, std::string_view text,
     return text.substr(at, length) == candidate.text;
   }
   const char* bytes = text.data() + at;
-  bool match =
-      (((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
-       ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) == 0;
+  bool match = HeadMatches(candidate, bytes);
   if (length > 16) [[unlikely]] {
     match =
         match && at + length <= text.size() &&
@@ -423,10 +421,7 @@ std::size_t PairScan::JudgeByStarts(std::string_view text,
     const char* bytes = data + at;
     const unsigned number = starts[StartAt(bytes)];
     const Candidate& candidate = firsts[number];
-    const bool match =
-        ((((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
-          ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) == 0) &
-        (number != 0);
+    const bool match = HeadMatches(candidate, bytes) & (number != 0);
     places[found] = static_cast<std::uint32_t>(at);
     texts[found] = candidate.number;
     found += match;
@@ -486,10 +481,7 @@ std::size_t PairScan::Judge(std::string_view text, std::uint32_t* places,
     if (at < roomy) [[likely]] {
       const char* bytes = data + at;
       match =
-          ((((Load64(bytes) ^ candidate.head[0]) & candidate.mask[0]) |
-            ((Load64(bytes + 8) ^ candidate.head[1]) & candidate.mask[1])) ==
-           0) &
-          (slot.key == key) & (slot.count != 0);
+          HeadMatches(candidate, bytes) & (slot.key == key) & (slot.count != 0);
     } else {
       match =
           (slot.key == key) & (slot.count != 0) && Matches(candidate, text, at);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,14 @@ class PairScan {
   const Slot& FindSlot(std::uint32_t key) const;
   bool Matches(const Candidate& candidate, std::string_view text,
                std::size_t at) const;
+  // Whether the candidate's first sixteen bytes, as far as it has them,
+  // are those at `bytes`, which can be read sixteen bytes on.
+  static bool HeadMatches(const Candidate& candidate, const char* bytes) {
+    std::uint64_t word[2];
+    std::memcpy(word, bytes, sizeof word);
+    return (((word[0] ^ candidate.head[0]) & candidate.mask[0]) |
+            ((word[1] ^ candidate.head[1]) & candidate.mask[1])) == 0;
+  }
 
   unsigned BucketsAt(std::string_view text, std::size_t at) const;
   std::uint32_t* NibbleFilter(std::string_view text, std::size_t from,

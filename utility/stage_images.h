@@ -38,9 +38,6 @@ class StageImages {
     std::vector<Share> shares;
   };
 
-  // The longest image kept: what a stage's reading replaces at most.
-  static constexpr std::size_t kMostImage = 255;
-
   // `shares_left` is what every stage of a plan may still keep: a share
   // costs one, and one for each byte of the image it leaves.
   explicit StageImages(std::size_t& shares_left) : shares_left_(shares_left) {}

@@ -97,47 +97,39 @@ __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
 }
 #endif
 
-// The four kinds of one rewriting, by whether it writes in place and
+// One of the four kinds of a rewriting, by whether it writes in place and
 // whether occurrences may overlap.
-template <template <bool, bool> class Kind>
-RewriteFunction Chosen(bool in_place, bool overlapping) {
+RewriteFunction Pick(bool in_place, bool overlapping, RewriteFunction apart,
+                     RewriteFunction overlapping_apart, RewriteFunction over,
+                     RewriteFunction overlapping_over) {
   if (in_place) {
-    return overlapping ? Kind<true, true>::kCall : Kind<true, false>::kCall;
+    return overlapping ? overlapping_over : over;
   }
-  return overlapping ? Kind<false, true>::kCall : Kind<false, false>::kCall;
+  return overlapping ? overlapping_apart : apart;
 }
-
-template <bool kInPlace, bool kOverlapping>
-struct Plain {
-  static constexpr RewriteFunction kCall =
-      RewriteOccurrencesPlain<kInPlace, kOverlapping>;
-};
-template <bool kInPlace, bool kOverlapping>
-struct Narrow {
-  static constexpr RewriteFunction kCall =
-      RewriteOccurrencesNarrow<kInPlace, kOverlapping>;
-};
-#if defined(OKIKAERU_WIDE_VECTOR_UNIT)
-template <bool kInPlace, bool kOverlapping>
-struct Wide {
-  static constexpr RewriteFunction kCall =
-      RewriteOccurrencesWide<kInPlace, kOverlapping>;
-};
-#endif
 
 }  // namespace
 
 RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
                               bool overlapping) {
   if (!vector_unit) {
-    return Chosen<Plain>(in_place, overlapping);
+    return Pick(in_place, overlapping, RewriteOccurrencesPlain<false, false>,
+                RewriteOccurrencesPlain<false, true>,
+                RewriteOccurrencesPlain<true, false>,
+                RewriteOccurrencesPlain<true, true>);
   }
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
   if (__builtin_cpu_supports("avx2")) {
-    return Chosen<Wide>(in_place, overlapping);
+    return Pick(in_place, overlapping, RewriteOccurrencesWide<false, false>,
+                RewriteOccurrencesWide<false, true>,
+                RewriteOccurrencesWide<true, false>,
+                RewriteOccurrencesWide<true, true>);
   }
 #endif
-  return Chosen<Narrow>(in_place, overlapping);
+  return Pick(in_place, overlapping, RewriteOccurrencesNarrow<false, false>,
+              RewriteOccurrencesNarrow<false, true>,
+              RewriteOccurrencesNarrow<true, false>,
+              RewriteOccurrencesNarrow<true, true>);
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
