@@ -350,6 +350,11 @@ run_in() {
   if [[ -x "$copy_ways" ]]; then
     echo "  copying the sample (bench/copy_ways.cc)"
     "$copy_ways" sample.txt "$work"
+    if command -v taskset >/dev/null && (($(nproc) > 2)); then
+      # What a run on one core pays before it looks at a byte.
+      echo "  the same on one core"
+      taskset -c 0 "$copy_ways" sample.txt "$work"
+    fi
   fi
   rm -f out.txt change.diff
   cd - >/dev/null

@@ -3,11 +3,15 @@
 // bytes were read into (as the pass does, having read them to scan them),
 // pwrite from several threads, and copy_file_range, which moves the bytes
 // in the kernel but still copies them once. Each way writes a new file, so
-// every way pays for its pages.
+// every way pays for its pages. Two ways also read: piece by piece into
+// memory, as the pass does, and from a mapping of the file, which copies
+// nothing on the way in. Run on one core, they show what any rewriting
+// costs before it looks at a byte.
 //
 // usage: copy_ways FILE DIR [ROUNDS]
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +69,8 @@ int main(int argc, char** argv) {
   // The bytes as the pass holds them once it has read them.
   std::unique_ptr<char[]> held(new char[size]);
   for (std::size_t at = 0; at < size;) {
-    const ssize_t got = pread(in, held.get() + at, size - at, static_cast<off_t>(at));
+    const ssize_t got =
+        pread(in, held.get() + at, size - at, static_cast<off_t>(at));
     if (got <= 0) {
       Fail("pread");
     }
@@ -73,13 +78,15 @@ int main(int argc, char** argv) {
   }
 
   const Way ways[] = {
-      {"write, one thread", [&](int, int out) {
+      {"write, one thread",
+       [&](int, int out) {
          for (std::size_t at = 0; at < size; at += kPiece) {
            WriteAll(out, held.get() + at, std::min(kPiece, size - at),
                     static_cast<off_t>(at));
          }
        }},
-      {"pwrite, four threads", [&](int, int out) {
+      {"pwrite, four threads",
+       [&](int, int out) {
          std::atomic<std::size_t> next{0};
          std::vector<std::thread> threads;
          for (int n = 0; n < 4; ++n) {
@@ -94,10 +101,39 @@ int main(int argc, char** argv) {
            thread.join();
          }
        }},
-      {"copy_file_range", [&](int from, int out) {
+      {"read, then write",
+       [&](int from, int out) {
+         std::unique_ptr<char[]> piece(new char[kPiece]);
+         for (std::size_t at = 0; at < size; at += kPiece) {
+           const std::size_t length = std::min(kPiece, size - at);
+           if (pread(from, piece.get(), length, static_cast<off_t>(at)) !=
+               static_cast<ssize_t>(length)) {
+             Fail("pread");
+           }
+           WriteAll(out, piece.get(), length, static_cast<off_t>(at));
+         }
+       }},
+      {"mapped, then write",
+       [&](int from, int out) {
+         for (std::size_t at = 0; at < size; at += kPiece) {
+           const std::size_t length = std::min(kPiece, size - at);
+           void* mapped =
+               mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, from,
+                    static_cast<off_t>(at));
+           if (mapped == MAP_FAILED) {
+             Fail("mmap");
+           }
+           WriteAll(out, static_cast<const char*>(mapped), length,
+                    static_cast<off_t>(at));
+           munmap(mapped, length);
+         }
+       }},
+      {"copy_file_range",
+       [&](int from, int out) {
          for (off_t at_in = 0, at_out = 0; at_in < static_cast<off_t>(size);) {
-           const ssize_t done = copy_file_range(from, &at_in, out, &at_out,
-                                                size - static_cast<std::size_t>(at_in), 0);
+           const ssize_t done =
+               copy_file_range(from, &at_in, out, &at_out,
+                               size - static_cast<std::size_t>(at_in), 0);
            if (done <= 0) {
              Fail("copy_file_range");
            }
@@ -118,14 +154,17 @@ int main(int argc, char** argv) {
       ways[w].copy(in, out);
       const auto end = std::chrono::steady_clock::now();
       close(out);
-      times[w].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      times[w].push_back(
+          std::chrono::duration<double, std::milli>(end - start).count());
     }
   }
   unlink(out_name.c_str());
-  std::printf("  %zu MB into %s, median of %d rounds:\n", size >> 20, argv[2], rounds);
+  std::printf("  %zu MB into %s, median of %d rounds:\n", size >> 20, argv[2],
+              rounds);
   for (std::size_t w = 0; w < std::size(ways); ++w) {
     std::sort(times[w].begin(), times[w].end());
-    std::printf("  %-22s %8.1f ms\n", ways[w].name, times[w][times[w].size() / 2]);
+    std::printf("  %-22s %8.1f ms\n", ways[w].name,
+                times[w][times[w].size() / 2]);
   }
   return 0;
 }
