@@ -10,6 +10,7 @@
 #include "utility/characters.h"
 #include "utility/line_ends.h"
 #include "utility/stage_images.h"
+#include "utility/vector_unit.h"
 
 namespace utility {
 namespace {
@@ -21,6 +22,25 @@ constexpr std::size_t kMaxLine = shiftjis::kMaxTextLength;
 // A search text is read best by the scan when the byte looked for first
 // comes more often than once in this many bytes of the sample.
 constexpr std::size_t kFrequentEvery = 128;
+
+// The first reading of a block also measures its lines. Where the scan's
+// filter reads sixty-four bytes at a time, it measures them as it goes,
+// which a finder does in a reading of its own: so for the first pair the
+// scan is the cheaper unless the places it lets through, those that begin
+// as the search text does, cost more than the finder's stops at the byte
+// it looks for first. Each such stop costs about five times as much as a
+// place let through, and the scan's filter about as much as one stop every
+// 256 bytes.
+bool ReadByTheScan(std::string_view search, std::size_t stops,
+                   std::string_view sample) {
+  std::size_t beginnings = 0;
+  for (std::size_t at = 0; at < sample.size(); ++at) {
+    beginnings += sample[at] == search[0] &&
+                  (search.size() == 1 ||
+                   (at + 1 < sample.size() && sample[at + 1] == search[1]));
+  }
+  return 5 * stops > beginnings + sample.size() / 256;
+}
 
 // The longest text of a pair that one reading of a block applies with
 // others: what asking whether it may costs grows with its square.
@@ -97,7 +117,9 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
   constexpr int kPairsFollowed = 64;
   Text seen(sample), spare;
   std::array<std::size_t, 256> counts{};
-  std::vector<bool> frequent;  // whose search text is met often
+  const bool wide = vector_unit_ && HasWideVectorUnit();
+  // Whose search text, alone in a stage, is read best by the scan.
+  std::vector<bool> scanned;
   bool changed = true;
   for (int k = 0; k <= last_pair; ++k) {
     const Text& search = pairs.SearchTexts[k];
@@ -110,13 +132,16 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
       changed = false;
     }
     finders_.push_back(FinderFor(search, &counts, vector_unit_));
-    // Each place the byte looked for first is met costs a call and a
-    // comparison; where that is more often than every 128 bytes or so,
-    // one reading by the scan's filter costs less.
+    // Each place the byte looked for first is met costs the finder a call
+    // and a comparison; where that is more often than every 128 bytes or
+    // so, one reading by the scan's filter costs less.
     const char anchor = finders_.back().text[finders_.back().anchor];
-    frequent.push_back(counts[static_cast<unsigned char>(anchor)] *
-                           kFrequentEvery >
-                       seen.size());
+    const std::size_t stops = counts[static_cast<unsigned char>(anchor)];
+    if (k == 0 && wide && !search.empty()) {
+      scanned.push_back(ReadByTheScan(search, stops, seen));
+    } else {
+      scanned.push_back(stops * kFrequentEvery > seen.size());
+    }
     replacements_.push_back(replacement);
     whole_lines_ &= !HoldsLineEnd(search) && !HoldsLineEnd(replacement);
     // Kept to a sample's size, however the replacements grow it.
@@ -128,7 +153,7 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
     }
   }
   if (whole_lines_) {
-    MakeStages(frequent);
+    MakeStages(scanned);
   }
 }
 
@@ -176,7 +201,7 @@ bool PairPlan::FitsAtOnce(std::size_t k) const {
 // later character begins R or R begins it. The first is asked of a tree
 // of the stage's replacements from each character, the second of a tree
 // of its replacements, each held as deep as the longest search text.
-void PairPlan::MakeStages(const std::vector<bool>& frequent) {
+void PairPlan::MakeStages(const std::vector<bool>& scanned) {
   std::size_t longest_search = 0;
   for (const Finder& finder : finders_) {
     longest_search = std::max(longest_search, finder.text.size());
@@ -271,7 +296,7 @@ void PairPlan::MakeStages(const std::vector<bool>& frequent) {
   for (std::size_t s = 0; s < stages_.size(); ++s) {
     PairStage& stage = stages_[s];
     if (stage.end - stage.first == 1 &&
-        !(frequent[stage.first] && FitsAtOnce(stage.first))) {
+        !(scanned[stage.first] && FitsAtOnce(stage.first))) {
       continue;
     }
     // What the stage's reading looks for and what it writes: its pairs'

@@ -27,14 +27,14 @@
 namespace utility {
 
 // Consecutive pairs applied in one reading of the text, or one pair (read
-// by the scan too when its search text is frequent).
+// by the scan too where that costs less than its finder).
 struct PairStage {
   std::size_t first = 0;
   std::size_t end = 0;
   // For a run of pairs of one character each that feed one another: the
   // members are its characters, each replaced by what the run makes of it.
   std::unique_ptr<const ComposedRun> composed;
-  // For more than one pair, or a frequent one.
+  // For more than one pair, or one read best by the scan.
   std::unique_ptr<PairScan> scan;
   std::vector<AtOnceMember> members;
   // What else a member's replacement counts for: the pairs of one
@@ -92,7 +92,7 @@ class PairPlan {
 
  private:
   bool FitsAtOnce(std::size_t k) const;
-  void MakeStages(const std::vector<bool>& frequent);
+  void MakeStages(const std::vector<bool>& scanned);
 
   const bool vector_unit_;
   RewriteFunction rewrite_[2][2];  // by in place, by overlapping
