@@ -1,6 +1,7 @@
 #include "utility/block_rewriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dos/file_services.h"
@@ -93,9 +94,36 @@ std::optional<std::string_view> BlockRewriter::RewriteBlock(
     CheckLength(longest);
   }
   std::string_view current = block;
-  int in = -1;          // which of texts_ holds `current`; -1 for neither
-  int at_once_in = -1;  // which of at_once_ does
-  for (const PairStage& stage : stages) {
+  int in = -1;             // which of texts_ holds `current`; -1 for neither
+  int at_once_in = -1;     // which of at_once_ does
+  bool ungrouped = false;  // the group that begins here is read stage by stage
+  for (std::size_t s = 0; s < stages.size(); ++s) {
+    const PairStage& stage = stages[s];
+    if (stage.group >= 0 && !ungrouped) {
+      const StageGroup& group = plan_.groups()[stage.group];
+      GroupOutcome outcome =
+          RewriteGroup(group, current, in, at_once_in, longest);
+      if (outcome.not_crlf) {
+        return std::nullopt;
+      }
+      if (outcome.next == group.end) {
+        s = group.end - 1;
+        continue;
+      }
+      if (outcome.pair_by_pair) {
+        // A stage that might grow a line too long, as below.
+        s = outcome.next;
+        for (std::size_t k = stages[s].first; k < stages[s].end; ++k) {
+          RewriteWithPair(k, current, in, longest);
+        }
+        continue;
+      }
+      // The rest of the group stage by stage, each reading for itself.
+      ungrouped = outcome.next == s;
+      s = outcome.next - 1;
+      continue;
+    }
+    ungrouped = false;
     if (stage.scan != nullptr) {
       int out = at_once_in == 0 ? 1 : 0;
       switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
@@ -154,7 +182,7 @@ void BlockRewriter::RewriteWithPair(std::size_t k, std::string_view& current,
 BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
                                                    std::string_view text,
                                                    std::size_t& longest,
-                                                   Bytes& out) {
+                                                   Bytes& out, bool keep) {
   const bool measure = longest == kUnmeasured;
   const std::size_t count =
       stage.scan->Find(text, found_, measure ? &longest : nullptr);
@@ -164,6 +192,15 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     }
     CheckLength(longest);
   }
+  return RewriteFound(stage, text, count, longest, out, keep);
+}
+
+BlockRewriter::AtOnce BlockRewriter::RewriteFound(const PairStage& stage,
+                                                  std::string_view text,
+                                                  std::size_t count,
+                                                  std::size_t& longest,
+                                                  Bytes& out, bool keep) {
+  changes_.clear();
   if (count == 0) {
     return AtOnce::kUnchanged;
   }
@@ -184,10 +221,14 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
   if (logged_.size() < count) {
     logged_.resize(count);
   }
-  const Rewritten done = plan_.rewrite_occurrences(stage)(
-      {text.data(), text.size(), found_.places.get(), found_.texts.get(), count,
-       stage.members.data(), stage.scan.get(), begin, stage_counts_.data(),
-       logged_.data()});
+  if (keep && replaced_.size() < count) {
+    replaced_.resize(count);
+  }
+  const Rewritten done =
+      (keep ? plan_.keeping_rewrite(stage) : plan_.rewrite_occurrences(stage))(
+          {text.data(), text.size(), found_.places.get(), found_.texts.get(),
+           count, stage.members.data(), stage.scan.get(), begin,
+           stage_counts_.data(), logged_.data(), replaced_.data()});
   if (done.copied == 0) {  // nothing replaced: the text is as it was
     return AtOnce::kUnchanged;
   }
@@ -215,7 +256,199 @@ BlockRewriter::AtOnce BlockRewriter::RewriteAtOnce(const PairStage& stage,
     std::memcpy(done.write, text.data() + done.copied, rest);
   }
   out.SetSize(static_cast<std::size_t>(done.write + rest - begin));
+  // Where each replacement was, and where it is written.
+  std::int64_t moved = 0;
+  for (std::size_t i = 0; i < done.replaced; ++i) {
+    const std::size_t n = replaced_[i];
+    const AtOnceMember& member = stage.members[found_.texts[n]];
+    changes_.push_back({found_.places[n],
+                        static_cast<std::uint32_t>(found_.places[n] + moved),
+                        found_.texts[n]});
+    moved += static_cast<std::int64_t>(member.replacement_size) -
+             static_cast<std::int64_t>(member.search_size);
+  }
   return AtOnce::kRewritten;
+}
+
+BlockRewriter::GroupOutcome BlockRewriter::RewriteGroup(
+    const StageGroup& group, std::string_view& current, int& in,
+    int& at_once_in, std::size_t& longest) {
+  GroupOutcome outcome = ReadGroup(group, current, in, at_once_in, longest);
+  // Each list keeps its room for the next block, unless together they
+  // keep much more than one block's places.
+  std::size_t room = 0;
+  for (const std::vector<Place>& list : lists_) {
+    room += list.capacity();
+  }
+  if (room > 4 * most_places_) {
+    for (std::vector<Place>& list : lists_) {
+      std::vector<Place>().swap(list);
+    }
+  }
+  return outcome;
+}
+
+BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
+                                                     std::string_view& current,
+                                                     int& in, int& at_once_in,
+                                                     std::size_t& longest) {
+  const std::vector<PairStage>& stages = plan_.stages();
+  const std::size_t size = group.end - group.first;
+  if (lists_.size() < size) {
+    lists_.resize(size);
+  }
+  for (std::size_t q = 1; q < size; ++q) {
+    lists_[q].clear();
+  }
+  // The later stages' texts where they occur in the group's text, every
+  // one of them at each place; one place for every two bytes of the text
+  // at most, or else the group is read stage by stage, so that what the
+  // lists hold stays a part of what the text does.
+  const std::string_view text = current;
+  most_places_ = text.size() / 2 + 64;
+  places_ = 0;
+  const std::size_t count = group.later->Find(text, found_later_);
+  for (std::size_t k = 0; k < count && places_ <= most_places_; ++k) {
+    const std::uint32_t at = found_later_.places[k];
+    group.later->ForEachAt(text, at, [&](unsigned number) {
+      const StageGroup::Owner& owner = group.owners[number];
+      lists_[owner.stage].push_back({at, owner.member});
+      ++places_;
+    });
+  }
+  if (places_ > most_places_) {
+    return {group.first};
+  }
+  for (std::size_t q = 0; q < size; ++q) {
+    const std::size_t s = group.first + q;
+    const PairStage& stage = stages[s];
+    if (q > 0) {
+      // This stage's places, one text at each: the first that occurs.
+      std::vector<Place>& list = lists_[q];
+      list.erase(std::unique(list.begin(), list.end(),
+                             [](const Place& a, const Place& b) {
+                               return a.at == b.at;
+                             }),
+                 list.end());
+      PairScan::Reserve(found_, list.size());
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        found_.places[k] = list[k].at;
+        found_.texts[k] = list[k].member;
+      }
+    }
+    const int out = at_once_in == 0 ? 1 : 0;
+    const AtOnce done =
+        q == 0 ? RewriteAtOnce(stage, current, longest, at_once_[out], true)
+               : RewriteFound(stage, current, lists_[q].size(), longest,
+                              at_once_[out], true);
+    switch (done) {
+    case AtOnce::kNotCrLf:
+      return {s, false, true};
+    case AtOnce::kMightBeTooLong:
+      return {s, true};
+    case AtOnce::kUnchanged:
+      continue;
+    case AtOnce::kRewritten:
+      break;
+    }
+    at_once_in = out;
+    in = -1;
+    current = at_once_[out].View();
+    if (q + 1 < size && !MoveLaterPlaces(group, q, current)) {
+      return {s + 1};
+    }
+  }
+  return {group.end};
+}
+
+// The later stages' places moved past this stage's replacements (changes_),
+// those that one overlaps dropped, and the places added where a later
+// stage's text occurs across one of them in `text`, the stage's result.
+// False where they would pass most_places_.
+bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
+                                    std::string_view text) {
+  const std::vector<PairStage>& stages = plan_.stages();
+  const PairStage& stage = stages[group.first + q];
+  const std::size_t size = group.end - group.first;
+  for (std::size_t later = q + 1; later < size; ++later) {
+    std::vector<Place>& list = lists_[later];
+    if (list.empty()) {
+      continue;
+    }
+    const PairStage& reader = stages[group.first + later];
+    std::size_t kept = 0;
+    std::size_t c = 0;
+    std::int64_t moved = 0;
+    for (const Place& place : list) {
+      const std::size_t length = reader.members[place.member].search_size;
+      // Past every replacement that ends before the place.
+      while (c < changes_.size() &&
+             changes_[c].at + stage.members[changes_[c].member].search_size <=
+                 place.at) {
+        moved =
+            static_cast<std::int64_t>(changes_[c].written) +
+            static_cast<std::int64_t>(
+                stage.members[changes_[c].member].replacement_size) -
+            static_cast<std::int64_t>(
+                changes_[c].at + stage.members[changes_[c].member].search_size);
+        ++c;
+      }
+      if (c < changes_.size() && changes_[c].at < place.at + length) {
+        continue;  // a replacement overlaps it
+      }
+      list[kept++] = {static_cast<std::uint32_t>(
+                          static_cast<std::int64_t>(place.at) + moved),
+                      place.member};
+    }
+    places_ -= list.size() - kept;
+    list.resize(kept);
+  }
+  // Across each replacement, where a later stage's text may occur: added
+  // behind the places kept, then merged in.
+  sizes_.resize(size);
+  for (std::size_t later = q + 1; later < size; ++later) {
+    sizes_[later] = lists_[later].size();
+  }
+  for (const Change& change : changes_) {
+    for (const StageGroup::Feed& feed :
+         group.feeds[group.source_first[q] + change.member]) {
+      const std::int64_t at =
+          static_cast<std::int64_t>(change.written) + feed.offset;
+      const std::string_view search = feed.search;
+      if (at < 0 ||
+          static_cast<std::size_t>(at) + search.size() > text.size()) {
+        continue;
+      }
+      // A text inside the replacement is there; one across its edge is
+      // compared, a byte at a time, since it is short.
+      bool there = true;
+      for (std::size_t k = 0; !feed.inside && k < search.size() && there; ++k) {
+        there = text[static_cast<std::size_t>(at) + k] == search[k];
+      }
+      if (there) {
+        if (++places_ > most_places_) {
+          return false;
+        }
+        lists_[feed.stage].push_back(
+            {static_cast<std::uint32_t>(at), feed.member});
+      }
+    }
+  }
+  for (std::size_t later = q + 1; later < size; ++later) {
+    std::vector<Place>& list = lists_[later];
+    const auto middle =
+        list.begin() + static_cast<std::ptrdiff_t>(sizes_[later]);
+    if (middle != list.end()) {
+      // Mostly in order already: one replacement makes one place.
+      if (!std::is_sorted(middle, list.end())) {
+        std::sort(middle, list.end());
+      }
+      if (middle != list.begin() && *middle < *(middle - 1)) {
+        std::inplace_merge(list.begin(), middle, list.end());
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace utility

@@ -68,9 +68,29 @@ class BlockRewriter {
   std::optional<std::string_view> RewriteBlock(std::string_view block,
                                                std::size_t longest);
   // `text` through the stage's pairs in one reading, into `out`; measures
-  // the text as it reads it when `longest` is kUnmeasured.
+  // the text as it reads it when `longest` is kUnmeasured. With `keep`,
+  // leaves the replacements made in changes_.
   AtOnce RewriteAtOnce(const PairStage& stage, std::string_view text,
-                       std::size_t& longest, Bytes& out);
+                       std::size_t& longest, Bytes& out, bool keep = false);
+  // The same from the `count` places in found_.
+  AtOnce RewriteFound(const PairStage& stage, std::string_view text,
+                      std::size_t count, std::size_t& longest, Bytes& out,
+                      bool keep);
+  // `current` through the group's stages, as far as it goes.
+  struct GroupOutcome {
+    // The stage from which the rest goes stage by stage, or the group's
+    // end; that stage pair by pair, where it might grow a line too long.
+    std::size_t next;
+    bool pair_by_pair = false;
+    bool not_crlf = false;  // a line does not end in CR LF
+  };
+  GroupOutcome RewriteGroup(const StageGroup& group, std::string_view& current,
+                            int& in, int& at_once_in, std::size_t& longest);
+  GroupOutcome ReadGroup(const StageGroup& group, std::string_view& current,
+                         int& in, int& at_once_in, std::size_t& longest);
+  // After the group's stage `q` has rewritten its text into `text`.
+  bool MoveLaterPlaces(const StageGroup& group, std::size_t q,
+                       std::string_view text);
   // One pair over `current` (held in texts_[in], or elsewhere for -1).
   void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
                        std::size_t& longest);
@@ -95,6 +115,28 @@ class BlockRewriter {
   std::vector<std::uint64_t> group_counts_;  // a composed run's room
   // The members replaced since a run of overlapping occurrences began.
   std::vector<std::uint16_t> logged_;
+  // For a group: which of found_ the stage replaced, and where each
+  // replacement was and where it is written.
+  std::vector<std::uint32_t> replaced_;
+  struct Change {
+    std::uint32_t at;
+    std::uint32_t written;
+    std::uint16_t member;
+  };
+  std::vector<Change> changes_;
+  // Where each later stage's members occur, in the text as it stands.
+  struct Place {
+    std::uint32_t at;
+    std::uint16_t member;
+    friend bool operator<(const Place& a, const Place& b) {
+      return a.at != b.at ? a.at < b.at : a.member < b.member;
+    }
+  };
+  std::vector<std::vector<Place>> lists_;
+  std::vector<std::size_t> sizes_;  // of each before the places added
+  std::size_t places_ = 0;          // in all the lists
+  std::size_t most_places_ = 0;
+  PairScan::Found found_later_;
 };
 
 }  // namespace utility

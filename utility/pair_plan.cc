@@ -50,6 +50,18 @@ constexpr std::size_t kLongestTextAtOnce = 255;
 // each, so that sixteen scans have one and the others judge by their keys.
 constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
 
+// A group needs this many stages at least to read less than its stages
+// would one by one: its first, and one reading for the others.
+constexpr std::size_t kLeastGroup = 3;
+// And so many at most, since each stage asks each later one for the places
+// it holds.
+constexpr std::size_t kMostGroup = 256;
+// The most search texts a group's later stages have, and the most byte
+// comparisons that finding where their members may occur across the
+// earlier stages' replacements takes.
+constexpr std::size_t kMostGroupTexts = 4096;
+constexpr std::size_t kMostFeedWork = std::size_t{1} << 22;
+
 // Beginnings held while the stages are made, at most: about 16 bytes each.
 constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
 
@@ -109,6 +121,7 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
       rewrite_[in_place][overlapping] =
           ChosenRewrite(vector_unit, in_place != 0, overlapping != 0);
     }
+    keeping_[in_place] = ChosenKeepingRewrite(vector_unit, in_place != 0);
   }
   // Each pair meets the text as the pairs before it leave it: counted on
   // the sample rewritten so far, a chain of pairs that make each other's
@@ -154,6 +167,7 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
   }
   if (whole_lines_) {
     MakeStages(scanned);
+    MakeGroups();
   }
 }
 
@@ -295,8 +309,10 @@ void PairPlan::MakeStages(const std::vector<bool>& scanned) {
   }
   for (std::size_t s = 0; s < stages_.size(); ++s) {
     PairStage& stage = stages_[s];
-    if (stage.end - stage.first == 1 &&
-        !(scanned[stage.first] && FitsAtOnce(stage.first))) {
+    // A pair alone that its finder reads best has its member all the same,
+    // which a group of stages may read it by.
+    const bool alone = stage.end - stage.first == 1;
+    if (alone && !FitsAtOnce(stage.first)) {
       continue;
     }
     // What the stage's reading looks for and what it writes: its pairs'
@@ -341,8 +357,96 @@ void PairPlan::MakeStages(const std::vector<bool>& scanned) {
           std::min(stage.shortest_search, searches[i].size());
     }
     stage.overlapping = MayOverlap(searches);
-    stage.scan =
-        std::make_unique<PairScan>(searches, vector_unit_, &start_room);
+    if (!alone || scanned[stage.first]) {
+      stage.scan =
+          std::make_unique<PairScan>(searches, vector_unit_, &start_room);
+    }
+  }
+}
+
+// Each stage of a group after the first gets the places where its members
+// occur in the text the group begins with, moved past the replacements of
+// the stages before it and dropped where one of those overlaps them; and
+// the places where its members occur across one of those replacements,
+// looked for where a member's bytes agree with the replacement's, at each
+// offset where the two overlap. Those are all the places where they occur
+// in the text it reads, since the rest of that text is the group's own.
+void PairPlan::MakeGroups() {
+  auto groupable = [](const PairStage& stage) {
+    return !stage.members.empty() && stage.composed == nullptr &&
+           !stage.overlapping;
+  };
+  for (std::size_t s = 0; s < stages_.size();) {
+    // The first stage reads by its own scan.
+    if (!groupable(stages_[s]) || stages_[s].scan == nullptr) {
+      ++s;
+      continue;
+    }
+    StageGroup group;
+    group.first = s;
+    group.source_first.push_back(0);
+    std::vector<std::string_view> texts;
+    std::size_t work = 0;
+    std::size_t e = s + 1;
+    for (; e < stages_.size() && e - s < kMostGroup && groupable(stages_[e]);
+         ++e) {
+      const PairStage& stage = stages_[e];
+      const std::size_t members = stage.end - stage.first;
+      if (texts.size() + members > kMostGroupTexts) {
+        break;
+      }
+      // What finding this stage's feeds would cost, before it is done.
+      std::size_t cost = 0;
+      for (std::size_t j = s; j < e; ++j) {
+        for (const AtOnceMember& source : stages_[j].members) {
+          for (std::size_t b = 0; b < members; ++b) {
+            const std::size_t search = finders_[stage.first + b].text.size();
+            cost += (source.replacement_size + search) * search;
+          }
+        }
+      }
+      if (work + cost > kMostFeedWork) {
+        break;
+      }
+      work += cost;
+      group.feeds.resize(group.feeds.size() + stages_[e - 1].members.size());
+      group.source_first.push_back(group.feeds.size());
+      for (std::size_t b = 0; b < members; ++b) {
+        const std::string_view search = finders_[stage.first + b].text;
+        texts.push_back(search);
+        group.owners.push_back(
+            {static_cast<std::uint32_t>(e - s), static_cast<std::uint16_t>(b)});
+        for (std::size_t j = s; j < e; ++j) {
+          for (std::size_t r = 0; r < stages_[j].members.size(); ++r) {
+            const AtOnceMember& source = stages_[j].members[r];
+            const std::string_view written(source.replacement,
+                                           source.replacement_size);
+            const auto length = static_cast<std::ptrdiff_t>(search.size());
+            const auto size = static_cast<std::ptrdiff_t>(written.size());
+            for (std::ptrdiff_t offset = 1 - length; offset < size; ++offset) {
+              // Where they overlap, the bytes agree.
+              const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, -offset);
+              const std::ptrdiff_t to = std::min(length, size - offset);
+              if (search.substr(from, to - from) ==
+                  written.substr(from + offset, to - from)) {
+                group.feeds[group.source_first[j - s] + r].push_back(
+                    {static_cast<std::uint32_t>(e - s),
+                     static_cast<std::uint16_t>(b),
+                     static_cast<std::int32_t>(offset), search,
+                     offset >= 0 && offset + length <= size});
+              }
+            }
+          }
+        }
+      }
+    }
+    if (e - s >= kLeastGroup) {
+      group.end = e;
+      group.later = std::make_unique<PairScan>(texts, vector_unit_);
+      stages_[s].group = static_cast<int>(groups_.size());
+      groups_.push_back(std::move(group));
+    }
+    s = e;
   }
 }
 

@@ -48,6 +48,40 @@ struct PairStage {
   // another's; taken as so where asking costs too much.
   bool overlapping = true;
   std::size_t shortest_search = shiftjis::kMaxTextLength;
+  // The group of stages this one begins (PairPlan::groups), or -1.
+  int group = -1;
+};
+
+// Consecutive stages, each read by its scan and none with occurrences that
+// overlap, that begin one after the other because the earlier stages'
+// replacements can make the later stages' search texts: the later stages'
+// texts are found in one reading of the text the group begins with, and
+// each stage after the first looks again only across what the stages
+// before it wrote.
+struct StageGroup {
+  std::size_t first = 0;  // the stages first to end - 1
+  std::size_t end = 0;
+  // The search texts of the stages after the first, each stage's members
+  // in order, and whose each one is.
+  std::unique_ptr<PairScan> later;
+  struct Owner {
+    std::uint32_t stage;  // from the group's first
+    std::uint16_t member;
+  };
+  std::vector<Owner> owners;
+  // Where a member of a later stage may occur across a replacement that a
+  // member of an earlier stage wrote: at `offset` from where it was
+  // written. By the writing member, source_first[stage] + member (stages
+  // from the group's first).
+  struct Feed {
+    std::uint32_t stage;
+    std::uint16_t member;
+    std::int32_t offset;
+    std::string_view search;  // the member's
+    bool inside;              // within what was written, so always there
+  };
+  std::vector<std::vector<Feed>> feeds;
+  std::vector<std::size_t> source_first;
 };
 
 class PairPlan {
@@ -88,18 +122,26 @@ class PairPlan {
   RewriteFunction rewrite_occurrences(const PairStage& stage) const {
     return rewrite_[stage.same_size][stage.overlapping];
   }
+  // The same for a stage of a group, which also lists what it replaced.
+  RewriteFunction keeping_rewrite(const PairStage& stage) const {
+    return keeping_[stage.same_size];
+  }
+  const std::vector<StageGroup>& groups() const { return groups_; }
   bool vector_unit() const { return vector_unit_; }
 
  private:
   bool FitsAtOnce(std::size_t k) const;
   void MakeStages(const std::vector<bool>& scanned);
+  void MakeGroups();
 
   const bool vector_unit_;
   RewriteFunction rewrite_[2][2];  // by in place, by overlapping
+  RewriteFunction keeping_[2];     // by in place
   std::vector<Finder> finders_;
   std::vector<std::string_view> replacements_;
   bool whole_lines_ = true;
   std::vector<PairStage> stages_;
+  std::vector<StageGroup> groups_;
 };
 
 }  // namespace utility

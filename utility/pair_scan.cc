@@ -338,11 +338,9 @@ bool PairScan::Matches(const Candidate& candidate, std::string_view text,
   return match;
 }
 
-std::size_t PairScan::Find(std::string_view text, Found& lists,
-                           std::size_t* longest_line) const {
-  if (lists.capacity < text.size() + kSparePlaces) {
-    const std::size_t capacity =
-        std::max(text.size() + kSparePlaces, 2 * lists.capacity);
+void PairScan::Reserve(Found& lists, std::size_t count) {
+  if (lists.capacity < count) {
+    const std::size_t capacity = std::max(count, 2 * lists.capacity);
     // The old lists go first, so that the new ones can fit where memory is
     // short; no room is claimed until both are had.
     lists.capacity = 0;
@@ -352,6 +350,11 @@ std::size_t PairScan::Find(std::string_view text, Found& lists,
     lists.texts = std::make_unique_for_overwrite<std::uint16_t[]>(capacity);
     lists.capacity = capacity;
   }
+}
+
+std::size_t PairScan::Find(std::string_view text, Found& lists,
+                           std::size_t* longest_line) const {
+  Reserve(lists, text.size() + kSparePlaces);
   std::uint32_t* end = lists.places.get();
   if (by_nibbles_) {
     std::size_t from = 0;

@@ -47,6 +47,9 @@ class PairScan {
     std::unique_ptr<std::uint16_t[]> texts;
     std::size_t capacity = 0;
   };
+  // Room in `lists` for `count` places. Raises std::bad_alloc, the lists
+  // left empty, where they cannot grow.
+  static void Reserve(Found& lists, std::size_t count);
 
   // The places in `text` where a search text occurs, in increasing order,
   // overlapping ones included, each with the first of the texts given that

@@ -46,12 +46,16 @@ struct Occurrences {
   // overlapping occurrences began, taken back from `counts` when the run
   // is redone pair by pair.
   std::uint16_t* logged;
+  // Room for `count` numbers: which occurrences were replaced, in order
+  // (where the rewriting keeps that list).
+  std::uint32_t* replaced = nullptr;
 };
 
 struct Rewritten {
-  char* write;         // the end of what was written
-  std::size_t copied;  // the text is written up to here
-  std::size_t grown;   // bytes the growing replacements added
+  char* write;               // the end of what was written
+  std::size_t copied;        // the text is written up to here
+  std::size_t grown;         // bytes the growing replacements added
+  std::size_t replaced = 0;  // in Occurrences::replaced, where kept
 };
 
 // Where a rewriting is: the occurrence it reads, what it has written, and
@@ -131,16 +135,21 @@ typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
 // already at `found.write`, so only the replacements are written, each
 // exactly. Without kOverlapping no member's occurrence can begin at a later
 // character of another's, so none that begins inside the last one replaced
-// is ever replaced, and no run of them needs keeping.
-template <bool kInPlace, bool kOverlapping, typename LeadRunOf>
+// is ever replaced, and no run of them needs keeping. With kKeepReplaced
+// (not with kOverlapping) the occurrences replaced are listed.
+template <bool kInPlace, bool kOverlapping, bool kKeepReplaced = false,
+          typename LeadRunOf>
 [[gnu::always_inline]] inline Rewritten RewriteOccurrences(
     const Occurrences& found, LeadRunOf lead_run) {
+  static_assert(!(kOverlapping && kKeepReplaced));
   // Held in locals: the bytes written could alias anything else.
   const char* data = found.data;
   const std::size_t size = found.size;
   char* write = found.write;
   std::uint64_t* counts = found.counts;
   std::uint16_t* logged = found.logged;
+  std::uint32_t* replaced_list = found.replaced;
+  std::size_t replaced = 0;
   std::size_t copied = 0;  // the text is written up to here
   std::size_t known = 0;   // a character begins here
   std::size_t grown = 0;
@@ -195,30 +204,31 @@ template <bool kInPlace, bool kOverlapping, typename LeadRunOf>
       logged[run.logged++] = static_cast<std::uint16_t>(member);
     }
     ++counts[member];
-    const AtOnceMember& replaced = found.stage_members[member];
+    if constexpr (kKeepReplaced) {
+      replaced_list[replaced++] = static_cast<std::uint32_t>(n);
+    }
+    const AtOnceMember& taken = found.stage_members[member];
     const std::size_t piece = at - copied;
     if constexpr (kInPlace) {
-      CopyExactly(write + piece, replaced.replacement,
-                  replaced.replacement_size);
+      CopyExactly(write + piece, taken.replacement, taken.replacement_size);
     } else {
       if (at + kLongPiece <= size) {
         CopyPiece(write, data + copied, piece);
       } else {
         std::memcpy(write, data + copied, piece);
       }
-      CopyReplacement(write + piece, replaced.replacement,
-                      replaced.replacement_size);
+      CopyReplacement(write + piece, taken.replacement, taken.replacement_size);
     }
-    write += piece + replaced.replacement_size;
-    copied = known = at + replaced.search_size;
-    grown += replaced.growth;
+    write += piece + taken.replacement_size;
+    copied = known = at + taken.search_size;
+    grown += taken.growth;
     if constexpr (kOverlapping) {
       reach = std::max(reach, copied);
       last = member;
       last_at = at;
     }
   }
-  return {write, copied, grown};
+  return {write, copied, grown, replaced};
 }
 
 }  // namespace utility

@@ -70,27 +70,27 @@ char* EndLinesRun(const char* data, std::size_t size, std::size_t* at_inout,
 
 namespace {
 
-template <bool kInPlace, bool kOverlapping>
+template <bool kInPlace, bool kOverlapping, bool kKeepReplaced = false>
 Rewritten RewriteOccurrencesPlain(const Occurrences& found) {
-  return RewriteOccurrences<kInPlace, kOverlapping>(
+  return RewriteOccurrences<kInPlace, kOverlapping, kKeepReplaced>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<false>(data, at, known);
       });
 }
 
-template <bool kInPlace, bool kOverlapping>
+template <bool kInPlace, bool kOverlapping, bool kKeepReplaced = false>
 Rewritten RewriteOccurrencesNarrow(const Occurrences& found) {
-  return RewriteOccurrences<kInPlace, kOverlapping>(
+  return RewriteOccurrences<kInPlace, kOverlapping, kKeepReplaced>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
-template <bool kInPlace, bool kOverlapping>
+template <bool kInPlace, bool kOverlapping, bool kKeepReplaced = false>
 __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
     const Occurrences& found) {
-  return RewriteOccurrences<kInPlace, kOverlapping>(
+  return RewriteOccurrences<kInPlace, kOverlapping, kKeepReplaced>(
       found, [](const char* data, std::size_t at, std::size_t known) {
         return LeadRun<true>(data, at, known);
       });
@@ -130,6 +130,21 @@ RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
               RewriteOccurrencesNarrow<false, true>,
               RewriteOccurrencesNarrow<true, false>,
               RewriteOccurrencesNarrow<true, true>);
+}
+
+RewriteFunction ChosenKeepingRewrite(bool vector_unit, bool in_place) {
+  if (!vector_unit) {
+    return in_place ? RewriteOccurrencesPlain<true, false, true>
+                    : RewriteOccurrencesPlain<false, false, true>;
+  }
+#if defined(OKIKAERU_WIDE_VECTOR_UNIT)
+  if (__builtin_cpu_supports("avx2")) {
+    return in_place ? RewriteOccurrencesWide<true, false, true>
+                    : RewriteOccurrencesWide<false, false, true>;
+  }
+#endif
+  return in_place ? RewriteOccurrencesNarrow<true, false, true>
+                  : RewriteOccurrencesNarrow<false, false, true>;
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)

@@ -77,6 +77,9 @@ using RewriteFunction = Rewritten (*)(const Occurrences&);
 // character of another's.
 RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
                               bool overlapping);
+// The one for members whose occurrences cannot overlap, which also lists
+// the occurrences it replaced (Occurrences::replaced).
+RewriteFunction ChosenKeepingRewrite(bool vector_unit, bool in_place);
 
 // The scan's nibble tables, first and second byte of a place.
 struct FilterTables {

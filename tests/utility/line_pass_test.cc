@@ -19,6 +19,8 @@
 #include "tests/support/expect_raises.h"
 #include "tests/support/pass_reference.h"
 #include "tests/support/temp_dir.h"
+#include "utility/line_ends.h"
+#include "utility/pair_plan.h"
 #include "utility/run_values.h"
 
 namespace utility {
@@ -821,6 +823,135 @@ TEST(RunLinePass, AgreesWithThePlainReadingForLongPairLists) {
       }
     }
   }
+}
+
+// Chains of pairs of several characters, each replacement making the next
+// pair's search text, so that each pair begins a stage and the stages
+// after the first are read together: the next text held whole, across the
+// replacement's either edge, twice over, or not at all (the next pair then
+// joins the stage); texts that overlap themselves or begin alike; bytes
+// that are second bytes elsewhere.
+TEST(RunLinePass, AgreesWithThePlainReadingForChainsOfLongerTexts) {
+  static const char* const kCharacters[] = {
+      "a", "b", "A", "\\", "\x83\x41", "\x95\x5C", "\x83\x5C"};
+  std::mt19937 random(20261221);
+  auto pick = [&](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  auto word = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += kCharacters[pick(0, std::size(kCharacters) - 1)];
+    }
+    return text;
+  };
+  auto first_character = [](const std::string& text) {
+    return text.substr(
+        0, shiftjis::IsLeadByte(static_cast<unsigned char>(text[0])) ? 2 : 1);
+  };
+  auto last_character = [](const std::string& text) {
+    std::size_t at = 0, last = 0;
+    while (at < text.size()) {
+      last = at;
+      at += shiftjis::IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+    }
+    return text.substr(last);
+  };
+  int grouped = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t pairs = pick(3, 40);
+    std::vector<std::string> searches, replacements;
+    std::string next = word(pick(2, 3));
+    for (std::size_t k = 0; k < pairs; ++k) {
+      const std::string search = next;
+      switch (pick(0, 4)) {
+      case 0:  // overlaps itself
+        next = word(pick(1, 2));
+        next += first_character(next);
+        break;
+      case 1:  // begins as this one does
+        next = first_character(search) + word(pick(1, 2));
+        break;
+      case 2:  // begins this one, so occurs wherever it does
+        next = search.substr(0, search.size() - last_character(search).size());
+        if (next.size() == first_character(search).size()) {
+          next += word(1);
+        }
+        break;
+      default:
+        next = word(pick(2, 3));
+        break;
+      }
+      std::string replacement;
+      switch (pick(0, 7)) {
+      case 0:
+        replacement = next;
+        break;
+      case 1:  // holds it
+        replacement = word(1) + next + word(pick(0, 1));
+        break;
+      case 2:  // ends as it begins
+        replacement = word(pick(1, 2)) + first_character(next);
+        break;
+      case 3:  // begins as it ends
+        replacement = last_character(next) + word(pick(1, 2));
+        break;
+      case 4:  // twice, overlapping where it overlaps itself
+        replacement = next + next;
+        break;
+      default:  // makes nothing: the next pair may share this one's stage
+        replacement = word(pick(1, 3));
+        break;
+      }
+      searches.push_back(search);
+      replacements.push_back(replacement);
+    }
+    std::string file;
+    for (std::size_t line = 0; line < 300; ++line) {
+      for (std::size_t piece = pick(0, 10); piece > 0; --piece) {
+        const std::size_t k = pick(0, pairs - 1);
+        switch (pick(0, 5)) {
+        case 0:
+        case 1:
+          file += searches[k];
+          break;
+        case 2:  // where the replacement will meet what stands beside it
+          file += first_character(searches[k]) + searches[k] +
+                  last_character(searches[k]);
+          break;
+        case 3:
+          file += "\x83";
+          break;
+        default:
+          file += word(pick(1, 3));
+          break;
+        }
+      }
+      file += "\r\n";
+    }
+    const PairLists lists{searches, replacements};
+    const PairPlan plan(lists, static_cast<int>(pairs) - 1,
+                        std::string_view(file).substr(0, kLeastBlock), true);
+    grouped += !plan.groups().empty();
+    std::vector<std::uint64_t> expected_counts;
+    const std::optional<std::string> expected = ReferenceOutcome(
+        file, searches, replacements, nullptr, &expected_counts);
+    for (int threads : {0, 3}) {
+      for (bool vector_unit : {true, false}) {
+        const Outcome got =
+            PassOutcome(file, searches, replacements, threads, 0, vector_unit);
+        ASSERT_TRUE(got.output == expected)
+            << "round " << round << ", " << threads << " threads"
+            << (vector_unit ? ": " : " without the vector unit: ")
+            << FirstDifference(got.output, expected);
+        if (expected) {
+          ASSERT_EQ(got.counts, expected_counts) << "round " << round;
+        }
+      }
+    }
+  }
+  // The rounds read chains together, not only stage by stage.
+  EXPECT_GE(grouped, 20);
 }
 
 // Pairs of one character that make one another's search texts, read in
