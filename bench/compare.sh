@@ -181,7 +181,8 @@ wall_ms() {
 }
 
 # okikaeru with 1 and 20 pairs, a pair that never occurs (the reading and
-# writing alone, on all cores and on one), the chain of 20 pairs, 20 pairs
+# writing alone, on all cores and on one), the chain of 20 pairs and the
+# chain of 20 words (on all cores and on one), 20 pairs
 # on the same text with LF line ends, and 20 pairs, the chain and the 1,000
 # and 16,383 bigram pairs on one, two and all cores; cp and cp with a flush
 # of its copy: one after the other in every round, so that a machine whose
@@ -207,6 +208,8 @@ rounds_against_cp() {
     "pairs20 1 core|sample.txt|pairs20.prs|1"
     "chain 2 cores|sample.txt|pairschain.prs|2"
     "chain 1 core|sample.txt|pairschain.prs|1"
+    "word chain|sample.txt|pairswordchain.prs|all"
+    "word chain 1 core|sample.txt|pairswordchain.prs|1"
     "bigrams1000|sample.txt|pairsbigram1000.prs|all"
     "bigrams1000 2 cores|sample.txt|pairsbigram1000.prs|2"
     "bigrams1000 1 core|sample.txt|pairsbigram1000.prs|1"
@@ -331,6 +334,7 @@ run_in() {
     local cores
     for cores in all 2 1; do
       peak_memory pairschain.prs sample.txt sed:pairschain.sed "$cores"
+      peak_memory pairswordchain.prs sample.txt sed:pairswordchain.sed "$cores"
       peak_memory pairsbigram1000.prs sample.txt reference "$cores"
       peak_memory pairsbigram16383.prs sample.txt reference:16 "$cores"
     done

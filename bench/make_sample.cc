@@ -6,7 +6,8 @@
 //                 words, numbers and half-width katakana; CR LF line ends
 //   pairs1.prs    one pair; pairs20.prs twenty pairs (Shift JIS pair files);
 //                 pairschain.prs twenty pairs, each replacement the next
-//                 pair's search text, all of them frequent
+//                 pair's search text, all of them frequent;
+//                 pairswordchain.prs the same of words, not characters
 //   pairsnone.prs one pair whose search text the sample never holds, so
 //                 that a run of it costs the reading and writing alone
 //   pairsbigram1000.prs, pairsbigram16383.prs
@@ -139,6 +140,19 @@ const char* const kPairsChain[][2] = {
     {"と", "も"}, {"も", "は"}, {"は", "へ"}, {"へ", "や"}, {"や", "か"},
     {"か", "な"}, {"な", "だ"}, {"だ", "ね"}, {"ね", "よ"}, {"よ", "さ"},
     {"さ", "し"}, {"し", "す"}, {"す", "て"}, {"て", "る"}, {"る", "ル"},
+};
+// Twenty pairs of words, each replacement the next pair's search text, so
+// that each pair begins a reading of its own and the later ones are read
+// as one group.
+const char* const kPairsWordChain[][2] = {
+    {"です", "でした"}, {"でした", "だった"}, {"だった", "である"},
+    {"である", "であるな"}, {"であるな", "ですな"}, {"ですな", "でしょう"},
+    {"でしょう", "だろう"}, {"だろう", "だろうね"}, {"だろうね", "でしょうね"},
+    {"でしょうね", "ですね"}, {"ですね", "ですよ"}, {"ですよ", "だよ"},
+    {"だよ", "だぜ"}, {"だぜ", "ですぜ"}, {"ですぜ", "でございます"},
+    {"でございます", "でござる"}, {"でござる", "でござるよ"},
+    {"でござるよ", "であろう"}, {"であろう", "であろうか"},
+    {"であろうか", "であろうかな"},
 };
 // clang-format on
 
@@ -557,6 +571,7 @@ int main(int argc, char** argv) {
   Pairs pairs1 = Convert(cd, kPairs1);
   Pairs pairs20 = Convert(cd, kPairs20);
   Pairs pairs_chain = Convert(cd, kPairsChain);
+  Pairs pairs_word_chain = Convert(cd, kPairsWordChain);
   iconv_close(cd);
 
   Random random(seed);
@@ -564,6 +579,7 @@ int main(int argc, char** argv) {
   WritePairSet(dir, "pairs1", pairs1);
   WritePairSet(dir, "pairs20", pairs20);
   WritePairSet(dir, "pairschain", pairs_chain);
+  WritePairSet(dir, "pairswordchain", pairs_word_chain);
   // No word of the sample has four capitals in a row.
   WritePairSet(dir, "pairsnone", {{"ZZZZ", "Y"}});
   // Drawn apart from the sample, which stays the same with or without them.
