@@ -61,6 +61,8 @@ constexpr std::size_t kMostGroup = 256;
 // earlier stages' replacements takes.
 constexpr std::size_t kMostGroupTexts = 4096;
 constexpr std::size_t kMostFeedWork = std::size_t{1} << 22;
+// And the most offsets found, together: 32 bytes each.
+constexpr std::size_t kMostFeeds = std::size_t{1} << 16;
 
 // Beginnings held while the stages are made, at most: about 16 bytes each.
 constexpr std::size_t kMostBeginnings = std::size_t{1} << 19;
@@ -376,6 +378,7 @@ void PairPlan::MakeGroups() {
     return !stage.members.empty() && stage.composed == nullptr &&
            !stage.overlapping;
   };
+  std::size_t start_room = kStartTableRoom;
   for (std::size_t s = 0; s < stages_.size();) {
     // The first stage reads by its own scan.
     if (!groupable(stages_[s]) || stages_[s].scan == nullptr) {
@@ -387,6 +390,7 @@ void PairPlan::MakeGroups() {
     group.source_first.push_back(0);
     std::vector<std::string_view> texts;
     std::size_t work = 0;
+    std::size_t feeds = 0;
     std::size_t e = s + 1;
     for (; e < stages_.size() && e - s < kMostGroup && groupable(stages_[e]);
          ++e) {
@@ -408,9 +412,10 @@ void PairPlan::MakeGroups() {
       if (work + cost > kMostFeedWork) {
         break;
       }
-      work += cost;
-      group.feeds.resize(group.feeds.size() + stages_[e - 1].members.size());
-      group.source_first.push_back(group.feeds.size());
+      // Where this stage's members meet the earlier stages' replacements.
+      std::vector<std::vector<StageGroup::Feed>> found(
+          group.feeds.size() + stages_[e - 1].members.size());
+      std::size_t added = 0;
       for (std::size_t b = 0; b < members; ++b) {
         const std::string_view search = finders_[stage.first + b].text;
         texts.push_back(search);
@@ -429,7 +434,8 @@ void PairPlan::MakeGroups() {
               const std::ptrdiff_t to = std::min(length, size - offset);
               if (search.substr(from, to - from) ==
                   written.substr(from + offset, to - from)) {
-                group.feeds[group.source_first[j - s] + r].push_back(
+                ++added;
+                found[group.source_first[j - s] + r].push_back(
                     {static_cast<std::uint32_t>(e - s),
                      static_cast<std::uint16_t>(b),
                      static_cast<std::int32_t>(offset), search,
@@ -439,10 +445,24 @@ void PairPlan::MakeGroups() {
           }
         }
       }
+      if (feeds + added > kMostFeeds) {
+        texts.resize(texts.size() - members);
+        group.owners.resize(group.owners.size() - members);
+        break;
+      }
+      feeds += added;
+      work += cost;
+      group.feeds.resize(found.size());
+      for (std::size_t source = 0; source < found.size(); ++source) {
+        group.feeds[source].insert(group.feeds[source].end(),
+                                   found[source].begin(), found[source].end());
+      }
+      group.source_first.push_back(group.feeds.size());
     }
     if (e - s >= kLeastGroup) {
       group.end = e;
-      group.later = std::make_unique<PairScan>(texts, vector_unit_);
+      group.later =
+          std::make_unique<PairScan>(texts, vector_unit_, &start_room);
       stages_[s].group = static_cast<int>(groups_.size());
       groups_.push_back(std::move(group));
     }
