@@ -52,9 +52,9 @@ struct PairStage {
   int group = -1;
 };
 
-// Consecutive stages, each read by its scan and none with occurrences that
-// overlap, that begin one after the other because the earlier stages'
-// replacements can make the later stages' search texts: the later stages'
+// Consecutive stages that begin one after the other because the earlier
+// stages' replacements can make the later stages' search texts, none with
+// occurrences that overlap: the first reads by its scan, the later stages'
 // texts are found in one reading of the text the group begins with, and
 // each stage after the first looks again only across what the stages
 // before it wrote.
