@@ -906,8 +906,9 @@ TEST(RunLinePass, AgreesWithThePlainReadingForChainsOfLongerTexts) {
       searches.push_back(search);
       replacements.push_back(replacement);
     }
+    // Long enough for blocks of the least size to come one after another.
     std::string file;
-    for (std::size_t line = 0; line < 300; ++line) {
+    for (std::size_t line = 0; line < 1500; ++line) {
       for (std::size_t piece = pick(0, 10); piece > 0; --piece) {
         const std::size_t k = pick(0, pairs - 1);
         switch (pick(0, 5)) {
@@ -937,15 +938,17 @@ TEST(RunLinePass, AgreesWithThePlainReadingForChainsOfLongerTexts) {
     const std::optional<std::string> expected = ReferenceOutcome(
         file, searches, replacements, nullptr, &expected_counts);
     for (int threads : {0, 3}) {
-      for (bool vector_unit : {true, false}) {
-        const Outcome got =
-            PassOutcome(file, searches, replacements, threads, 0, vector_unit);
-        ASSERT_TRUE(got.output == expected)
-            << "round " << round << ", " << threads << " threads"
-            << (vector_unit ? ": " : " without the vector unit: ")
-            << FirstDifference(got.output, expected);
-        if (expected) {
-          ASSERT_EQ(got.counts, expected_counts) << "round " << round;
+      for (std::size_t block : {std::size_t{0}, kLeastBlock}) {
+        for (bool vector_unit : {true, false}) {
+          const Outcome got = PassOutcome(file, searches, replacements, threads,
+                                          block, vector_unit);
+          ASSERT_TRUE(got.output == expected)
+              << "round " << round << ", " << threads << " threads, blocks of "
+              << block << (vector_unit ? ": " : " without the vector unit: ")
+              << FirstDifference(got.output, expected);
+          if (expected) {
+            ASSERT_EQ(got.counts, expected_counts) << "round " << round;
+          }
         }
       }
     }
