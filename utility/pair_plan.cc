@@ -55,13 +55,13 @@ constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
 constexpr std::size_t kLeastGroup = 3;
 // And so many at most, since each stage asks each later one for the places
 // it holds.
-constexpr std::size_t kMostGroup = 256;
+constexpr std::size_t kMostGroup = 1024;
 // The most search texts a group's later stages have, and the most byte
 // comparisons that finding where their members may occur across the
 // earlier stages' replacements takes.
 constexpr std::size_t kMostGroupTexts = 4096;
-constexpr std::size_t kMostFeedWork = std::size_t{1} << 22;
-// And the most offsets found, together: 32 bytes each.
+constexpr std::size_t kMostFeedWork = std::size_t{1} << 25;
+// And the most offsets found, for all groups together: 40 bytes each.
 constexpr std::size_t kMostFeeds = std::size_t{1} << 16;
 
 // Beginnings held while the stages are made, at most: about 16 bytes each.
@@ -379,9 +379,9 @@ void PairPlan::MakeGroups() {
            !stage.overlapping;
   };
   std::size_t start_room = kStartTableRoom;
+  std::size_t feeds = 0;
   for (std::size_t s = 0; s < stages_.size();) {
-    // The first stage reads by its own scan.
-    if (!groupable(stages_[s]) || stages_[s].scan == nullptr) {
+    if (!groupable(stages_[s])) {
       ++s;
       continue;
     }
@@ -390,7 +390,7 @@ void PairPlan::MakeGroups() {
     group.source_first.push_back(0);
     std::vector<std::string_view> texts;
     std::size_t work = 0;
-    std::size_t feeds = 0;
+    const std::size_t feeds_before = feeds;
     std::size_t e = s + 1;
     for (; e < stages_.size() && e - s < kMostGroup && groupable(stages_[e]);
          ++e) {
@@ -459,8 +459,20 @@ void PairPlan::MakeGroups() {
       }
       group.source_first.push_back(group.feeds.size());
     }
-    if (e - s >= kLeastGroup) {
+    if (e - s < kLeastGroup) {
+      feeds = feeds_before;  // none are kept
+    } else {
       group.end = e;
+      // The first stage reads by a scan of its own, as the others do not.
+      PairStage& first = stages_[s];
+      if (first.scan == nullptr) {
+        std::vector<std::string_view> searches;
+        for (std::size_t k = first.first; k < first.end; ++k) {
+          searches.push_back(finders_[k].text);
+        }
+        first.scan =
+            std::make_unique<PairScan>(searches, vector_unit_, &start_room);
+      }
       group.later =
           std::make_unique<PairScan>(texts, vector_unit_, &start_room);
       stages_[s].group = static_cast<int>(groups_.size());
