@@ -319,6 +319,14 @@ BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
   if (places_ > most_places_) {
     return {group.first};
   }
+  filled_.clear();
+  in_filled_.assign(size, 0);
+  for (std::size_t q = 1; q < size; ++q) {
+    if (!lists_[q].empty()) {
+      filled_.push_back(static_cast<std::uint32_t>(q));
+      in_filled_[q] = 1;
+    }
+  }
   for (std::size_t q = 0; q < size; ++q) {
     const std::size_t s = group.first + q;
     const PairStage& stage = stages[s];
@@ -370,11 +378,16 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
   const std::vector<PairStage>& stages = plan_.stages();
   const PairStage& stage = stages[group.first + q];
   const std::size_t size = group.end - group.first;
-  for (std::size_t later = q + 1; later < size; ++later) {
+  // Only the lists that hold places are looked at: a long group's stages
+  // would otherwise each ask every later one.
+  std::size_t still = 0;
+  for (const std::uint32_t later : filled_) {
     std::vector<Place>& list = lists_[later];
-    if (list.empty()) {
+    if (later <= q || list.empty()) {
+      in_filled_[later] = 0;
       continue;
     }
+    filled_[still++] = later;
     const PairStage& reader = stages[group.first + later];
     std::size_t kept = 0;
     std::size_t c = 0;
@@ -403,10 +416,11 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
     places_ -= list.size() - kept;
     list.resize(kept);
   }
+  filled_.resize(still);
   // Across each replacement, where a later stage's text may occur: added
   // behind the places kept, then merged in.
   sizes_.resize(size);
-  for (std::size_t later = q + 1; later < size; ++later) {
+  for (const std::uint32_t later : filled_) {
     sizes_[later] = lists_[later].size();
   }
   for (const Change& change : changes_) {
@@ -429,12 +443,17 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
         if (++places_ > most_places_) {
           return false;
         }
+        if (!in_filled_[feed.stage]) {
+          in_filled_[feed.stage] = 1;
+          filled_.push_back(feed.stage);
+          sizes_[feed.stage] = lists_[feed.stage].size();
+        }
         lists_[feed.stage].push_back(
             {static_cast<std::uint32_t>(at), feed.member});
       }
     }
   }
-  for (std::size_t later = q + 1; later < size; ++later) {
+  for (const std::uint32_t later : filled_) {
     std::vector<Place>& list = lists_[later];
     const auto middle =
         list.begin() + static_cast<std::ptrdiff_t>(sizes_[later]);

@@ -134,7 +134,10 @@ class BlockRewriter {
   };
   std::vector<std::vector<Place>> lists_;
   std::vector<std::size_t> sizes_;  // of each before the places added
-  std::size_t places_ = 0;          // in all the lists
+  // The later stages whose lists may hold places, and which those are.
+  std::vector<std::uint32_t> filled_;
+  std::vector<std::uint8_t> in_filled_;
+  std::size_t places_ = 0;  // in all the lists
   std::size_t most_places_ = 0;
   PairScan::Found found_later_;
 };

@@ -391,6 +391,20 @@ void PairPlan::MakeGroups() {
     std::vector<std::string_view> texts;
     std::size_t work = 0;
     const std::size_t feeds_before = feeds;
+    // What the group's stages so far write, by source, where the
+    // characters of each begin after its first, and their bytes together.
+    std::vector<std::string_view> written_by;
+    std::vector<std::vector<std::size_t>> characters_of;
+    std::size_t written_bytes = 0;
+    auto add_sources = [&](const PairStage& stage) {
+      for (const AtOnceMember& member : stage.members) {
+        written_by.emplace_back(member.replacement, member.replacement_size);
+        characters_of.push_back(LaterCharacters(written_by.back()));
+        written_bytes += member.replacement_size;
+      }
+    };
+    add_sources(stages_[s]);
+    std::vector<std::pair<std::size_t, StageGroup::Feed>> found;
     std::size_t e = s + 1;
     for (; e < stages_.size() && e - s < kMostGroup && groupable(stages_[e]);
          ++e) {
@@ -401,63 +415,68 @@ void PairPlan::MakeGroups() {
       }
       // What finding this stage's feeds would cost, before it is done.
       std::size_t cost = 0;
-      for (std::size_t j = s; j < e; ++j) {
-        for (const AtOnceMember& source : stages_[j].members) {
-          for (std::size_t b = 0; b < members; ++b) {
-            const std::size_t search = finders_[stage.first + b].text.size();
-            cost += (source.replacement_size + search) * search;
-          }
-        }
+      for (std::size_t b = 0; b < members; ++b) {
+        const std::size_t search = finders_[stage.first + b].text.size();
+        cost += (written_bytes + written_by.size() * search) * search;
       }
       if (work + cost > kMostFeedWork) {
         break;
       }
       // Where this stage's members meet the earlier stages' replacements.
-      std::vector<std::vector<StageGroup::Feed>> found(
-          group.feeds.size() + stages_[e - 1].members.size());
-      std::size_t added = 0;
+      found.clear();
       for (std::size_t b = 0; b < members; ++b) {
         const std::string_view search = finders_[stage.first + b].text;
         texts.push_back(search);
         group.owners.push_back(
             {static_cast<std::uint32_t>(e - s), static_cast<std::uint16_t>(b)});
-        for (std::size_t j = s; j < e; ++j) {
-          for (std::size_t r = 0; r < stages_[j].members.size(); ++r) {
-            const AtOnceMember& source = stages_[j].members[r];
-            const std::string_view written(source.replacement,
-                                           source.replacement_size);
-            const auto length = static_cast<std::ptrdiff_t>(search.size());
-            const auto size = static_cast<std::ptrdiff_t>(written.size());
-            for (std::ptrdiff_t offset = 1 - length; offset < size; ++offset) {
-              // Where they overlap, the bytes agree.
-              const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, -offset);
-              const std::ptrdiff_t to = std::min(length, size - offset);
-              if (search.substr(from, to - from) ==
-                  written.substr(from + offset, to - from)) {
-                ++added;
-                found[group.source_first[j - s] + r].push_back(
-                    {static_cast<std::uint32_t>(e - s),
-                     static_cast<std::uint16_t>(b),
-                     static_cast<std::int32_t>(offset), search,
-                     offset >= 0 && offset + length <= size});
-              }
+        const std::vector<std::size_t> later = LaterCharacters(search);
+        const auto length = static_cast<std::ptrdiff_t>(search.size());
+        for (std::size_t source = 0; source < written_by.size(); ++source) {
+          const std::string_view written = written_by[source];
+          const auto size = static_cast<std::ptrdiff_t>(written.size());
+          auto try_offset = [&](std::ptrdiff_t offset) {
+            // Where they overlap, the bytes agree.
+            bool agree = true;
+            const std::ptrdiff_t to = std::min(length, size - offset);
+            for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, -offset);
+                 k < to && agree; ++k) {
+              agree = search[static_cast<std::size_t>(k)] ==
+                      written[static_cast<std::size_t>(k + offset)];
             }
+            if (agree) {
+              found.push_back({source,
+                               {static_cast<std::uint32_t>(e - s),
+                                static_cast<std::uint16_t>(b),
+                                static_cast<std::int32_t>(offset), search,
+                                offset >= 0 && offset + length <= size}});
+            }
+          };
+          // Both begin characters, so one begins at a character of the
+          // other: elsewhere an occurrence would begin none, and is never
+          // replaced.
+          try_offset(0);
+          for (std::size_t at : later) {
+            try_offset(-static_cast<std::ptrdiff_t>(at));
+          }
+          for (std::size_t at : characters_of[source]) {
+            try_offset(static_cast<std::ptrdiff_t>(at));
           }
         }
       }
-      if (feeds + added > kMostFeeds) {
+      if (feeds + found.size() > kMostFeeds) {
         texts.resize(texts.size() - members);
         group.owners.resize(group.owners.size() - members);
         break;
       }
-      feeds += added;
+      feeds += found.size();
       work += cost;
-      group.feeds.resize(found.size());
-      for (std::size_t source = 0; source < found.size(); ++source) {
-        group.feeds[source].insert(group.feeds[source].end(),
-                                   found[source].begin(), found[source].end());
+      group.feeds.resize(written_by.size());
+      for (const auto& [source, feed] : found) {
+        group.feeds[source].push_back(feed);
       }
-      group.source_first.push_back(group.feeds.size());
+      // This stage's replacements may make the later stages' texts too.
+      group.source_first.push_back(written_by.size());
+      add_sources(stage);
     }
     if (e - s < kLeastGroup) {
       feeds = feeds_before;  // none are kept
