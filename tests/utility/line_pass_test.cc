@@ -859,10 +859,23 @@ TEST(RunLinePass, AgreesWithThePlainReadingForChainsOfLongerTexts) {
   };
   int grouped = 0;
   for (int round = 0; round < 40; ++round) {
-    const std::size_t pairs = pick(3, 40);
+    const std::size_t pairs = round == 0 ? 1500 : pick(3, 40);
     std::vector<std::string> searches, replacements;
     std::string next = word(pick(2, 3));
-    for (std::size_t k = 0; k < pairs; ++k) {
+    // The first round is a chain of texts of two kanji each, all apart and
+    // longer than a group takes, each replacement the next text, with a
+    // character before it now and then.
+    for (std::size_t k = 0; round == 0 && k < pairs; ++k) {
+      auto kanji = [](std::size_t n) {
+        const std::size_t second = n % 188;  // 40 to FC, less 7F
+        return std::string{static_cast<char>(0x88 + n / 188),
+                           static_cast<char>(0x40 + second + (second >= 0x3F))};
+      };
+      searches.push_back(kanji(2 * k) + kanji(2 * k + 1));
+      replacements.push_back((pick(0, 9) == 0 ? word(1) : "") +
+                             kanji(2 * k + 2) + kanji(2 * k + 3));
+    }
+    for (std::size_t k = searches.size(); k < pairs; ++k) {
       const std::string search = next;
       switch (pick(0, 4)) {
       case 0:  // overlaps itself
