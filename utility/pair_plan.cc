@@ -53,8 +53,8 @@ constexpr std::size_t kStartTableRoom = std::size_t{1} << 20;
 // A group needs this many stages at least to read less than its stages
 // would one by one: its first, and one reading for the others.
 constexpr std::size_t kLeastGroup = 3;
-// And so many at most, since each stage asks each later one for the places
-// it holds.
+// And so many at most, since the plan asks of every two of its stages
+// where the later one's texts may meet the earlier one's replacements.
 constexpr std::size_t kMostGroup = 1024;
 // The most search texts a group's later stages have, and the most byte
 // comparisons that finding where their members may occur across the
