@@ -94,36 +94,23 @@ std::optional<std::string_view> BlockRewriter::RewriteBlock(
     CheckLength(longest);
   }
   std::string_view current = block;
-  int in = -1;             // which of texts_ holds `current`; -1 for neither
-  int at_once_in = -1;     // which of at_once_ does
-  bool ungrouped = false;  // the group that begins here is read stage by stage
+  int in = -1;          // which of texts_ holds `current`; -1 for neither
+  int at_once_in = -1;  // which of at_once_ does
   for (std::size_t s = 0; s < stages.size(); ++s) {
     const PairStage& stage = stages[s];
-    if (stage.group >= 0 && !ungrouped) {
-      const StageGroup& group = plan_.groups()[stage.group];
-      GroupOutcome outcome =
-          RewriteGroup(group, current, in, at_once_in, longest);
-      if (outcome.not_crlf) {
+    if (stage.group >= 0) {
+      const std::optional<std::size_t> next = RewriteGroup(
+          plan_.groups()[stage.group], current, in, at_once_in, longest);
+      if (!next) {
         return std::nullopt;
       }
-      if (outcome.next == group.end) {
-        s = group.end - 1;
+      if (*next > s) {
+        s = *next - 1;
         continue;
       }
-      if (outcome.pair_by_pair) {
-        // A stage that might grow a line too long, as below.
-        s = outcome.next;
-        for (std::size_t k = stages[s].first; k < stages[s].end; ++k) {
-          RewriteWithPair(k, current, in, longest);
-        }
-        continue;
-      }
-      // The rest of the group stage by stage, each reading for itself.
-      ungrouped = outcome.next == s;
-      s = outcome.next - 1;
-      continue;
+      // Not read as a group: this stage and the group's others each read
+      // for themselves, as below.
     }
-    ungrouped = false;
     if (stage.scan != nullptr) {
       int out = at_once_in == 0 ? 1 : 0;
       switch (RewriteAtOnce(stage, current, longest, at_once_[out])) {
@@ -256,24 +243,28 @@ BlockRewriter::AtOnce BlockRewriter::RewriteFound(const PairStage& stage,
     std::memcpy(done.write, text.data() + done.copied, rest);
   }
   out.SetSize(static_cast<std::size_t>(done.write + rest - begin));
-  // Where each replacement was, and where it is written.
+  // Where each replacement was, where it is written, and how far the text
+  // after it has moved.
   std::int64_t moved = 0;
   for (std::size_t i = 0; i < done.replaced; ++i) {
     const std::size_t n = replaced_[i];
+    const std::uint32_t at = found_.places[n];
     const AtOnceMember& member = stage.members[found_.texts[n]];
-    changes_.push_back({found_.places[n],
-                        static_cast<std::uint32_t>(found_.places[n] + moved),
-                        found_.texts[n]});
+    const auto written = static_cast<std::uint32_t>(at + moved);
     moved += static_cast<std::int64_t>(member.replacement_size) -
              static_cast<std::int64_t>(member.search_size);
+    changes_.push_back({at, static_cast<std::uint32_t>(at + member.search_size),
+                        written, static_cast<std::int32_t>(moved),
+                        found_.texts[n]});
   }
   return AtOnce::kRewritten;
 }
 
-BlockRewriter::GroupOutcome BlockRewriter::RewriteGroup(
+std::optional<std::size_t> BlockRewriter::RewriteGroup(
     const StageGroup& group, std::string_view& current, int& in,
     int& at_once_in, std::size_t& longest) {
-  GroupOutcome outcome = ReadGroup(group, current, in, at_once_in, longest);
+  const std::optional<std::size_t> next =
+      ReadGroup(group, current, in, at_once_in, longest);
   // Each list keeps its room for the next block, unless together they
   // keep much more than one block's places.
   std::size_t room = 0;
@@ -285,13 +276,13 @@ BlockRewriter::GroupOutcome BlockRewriter::RewriteGroup(
       std::vector<Place>().swap(list);
     }
   }
-  return outcome;
+  return next;
 }
 
-BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
-                                                     std::string_view& current,
-                                                     int& in, int& at_once_in,
-                                                     std::size_t& longest) {
+std::optional<std::size_t> BlockRewriter::ReadGroup(const StageGroup& group,
+                                                    std::string_view& current,
+                                                    int& in, int& at_once_in,
+                                                    std::size_t& longest) {
   const std::vector<PairStage>& stages = plan_.stages();
   const std::size_t size = group.end - group.first;
   if (lists_.size() < size) {
@@ -307,25 +298,21 @@ BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
   const std::string_view text = current;
   most_places_ = text.size() / 2 + 64;
   places_ = 0;
+  filled_.clear();
+  in_filled_.assign(size, 0);
+  sizes_.resize(size);
   const std::size_t count = group.later->Find(text, found_later_);
   for (std::size_t k = 0; k < count && places_ <= most_places_; ++k) {
     const std::uint32_t at = found_later_.places[k];
     group.later->ForEachAt(text, at, [&](unsigned number) {
       const StageGroup::Owner& owner = group.owners[number];
+      Fill(owner.stage);
       lists_[owner.stage].push_back({at, owner.member});
       ++places_;
     });
   }
   if (places_ > most_places_) {
-    return {group.first};
-  }
-  filled_.clear();
-  in_filled_.assign(size, 0);
-  for (std::size_t q = 1; q < size; ++q) {
-    if (!lists_[q].empty()) {
-      filled_.push_back(static_cast<std::uint32_t>(q));
-      in_filled_[q] = 1;
-    }
+    return group.first;
   }
   for (std::size_t q = 0; q < size; ++q) {
     const std::size_t s = group.first + q;
@@ -351,9 +338,9 @@ BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
                               at_once_[out], true);
     switch (done) {
     case AtOnce::kNotCrLf:
-      return {s, false, true};
+      return std::nullopt;
     case AtOnce::kMightBeTooLong:
-      return {s, true};
+      return s;  // which its own reading tells again, and goes pair by pair
     case AtOnce::kUnchanged:
       continue;
     case AtOnce::kRewritten:
@@ -363,10 +350,18 @@ BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
     in = -1;
     current = at_once_[out].View();
     if (q + 1 < size && !MoveLaterPlaces(group, q, current)) {
-      return {s + 1};
+      return s + 1;
     }
   }
-  return {group.end};
+  return group.end;
+}
+
+void BlockRewriter::Fill(std::uint32_t later) {
+  if (!in_filled_[later]) {
+    in_filled_[later] = 1;
+    filled_.push_back(later);
+    sizes_[later] = lists_[later].size();
+  }
 }
 
 // The later stages' places moved past this stage's replacements (changes_),
@@ -376,8 +371,6 @@ BlockRewriter::GroupOutcome BlockRewriter::ReadGroup(const StageGroup& group,
 bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
                                     std::string_view text) {
   const std::vector<PairStage>& stages = plan_.stages();
-  const PairStage& stage = stages[group.first + q];
-  const std::size_t size = group.end - group.first;
   // Only the lists that hold places are looked at: a long group's stages
   // would otherwise each ask every later one.
   std::size_t still = 0;
@@ -393,20 +386,14 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
     std::size_t c = 0;
     std::int64_t moved = 0;
     for (const Place& place : list) {
-      const std::size_t length = reader.members[place.member].search_size;
       // Past every replacement that ends before the place.
-      while (c < changes_.size() &&
-             changes_[c].at + stage.members[changes_[c].member].search_size <=
-                 place.at) {
-        moved =
-            static_cast<std::int64_t>(changes_[c].written) +
-            static_cast<std::int64_t>(
-                stage.members[changes_[c].member].replacement_size) -
-            static_cast<std::int64_t>(
-                changes_[c].at + stage.members[changes_[c].member].search_size);
+      while (c < changes_.size() && changes_[c].end <= place.at) {
+        moved = changes_[c].moved;
         ++c;
       }
-      if (c < changes_.size() && changes_[c].at < place.at + length) {
+      if (c < changes_.size() &&
+          changes_[c].at <
+              place.at + reader.members[place.member].search_size) {
         continue;  // a replacement overlaps it
       }
       list[kept++] = {static_cast<std::uint32_t>(
@@ -419,7 +406,6 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
   filled_.resize(still);
   // Across each replacement, where a later stage's text may occur: added
   // behind the places kept, then merged in.
-  sizes_.resize(size);
   for (const std::uint32_t later : filled_) {
     sizes_[later] = lists_[later].size();
   }
@@ -443,11 +429,7 @@ bool BlockRewriter::MoveLaterPlaces(const StageGroup& group, std::size_t q,
         if (++places_ > most_places_) {
           return false;
         }
-        if (!in_filled_[feed.stage]) {
-          in_filled_[feed.stage] = 1;
-          filled_.push_back(feed.stage);
-          sizes_[feed.stage] = lists_[feed.stage].size();
-        }
+        Fill(feed.stage);
         lists_[feed.stage].push_back(
             {static_cast<std::uint32_t>(at), feed.member});
       }

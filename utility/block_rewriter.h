@@ -76,21 +76,22 @@ class BlockRewriter {
   AtOnce RewriteFound(const PairStage& stage, std::string_view text,
                       std::size_t count, std::size_t& longest, Bytes& out,
                       bool keep);
-  // `current` through the group's stages, as far as it goes.
-  struct GroupOutcome {
-    // The stage from which the rest goes stage by stage, or the group's
-    // end; that stage pair by pair, where it might grow a line too long.
-    std::size_t next;
-    bool pair_by_pair = false;
-    bool not_crlf = false;  // a line does not end in CR LF
-  };
-  GroupOutcome RewriteGroup(const StageGroup& group, std::string_view& current,
-                            int& in, int& at_once_in, std::size_t& longest);
-  GroupOutcome ReadGroup(const StageGroup& group, std::string_view& current,
-                         int& in, int& at_once_in, std::size_t& longest);
+  // `current` through the group's stages as far as they go together:
+  // gives the stage from which the rest each read for themselves (the
+  // group's end where none does), or nothing when a line does not end in
+  // CR LF. RewriteGroup also frees the lists that keep too much room.
+  std::optional<std::size_t> RewriteGroup(const StageGroup& group,
+                                          std::string_view& current, int& in,
+                                          int& at_once_in,
+                                          std::size_t& longest);
+  std::optional<std::size_t> ReadGroup(const StageGroup& group,
+                                       std::string_view& current, int& in,
+                                       int& at_once_in, std::size_t& longest);
   // After the group's stage `q` has rewritten its text into `text`.
   bool MoveLaterPlaces(const StageGroup& group, std::size_t q,
                        std::string_view text);
+  // Notes that a later stage's list is to hold places.
+  void Fill(std::uint32_t later);
   // One pair over `current` (held in texts_[in], or elsewhere for -1).
   void RewriteWithPair(std::size_t k, std::string_view& current, int& in,
                        std::size_t& longest);
@@ -120,7 +121,10 @@ class BlockRewriter {
   std::vector<std::uint32_t> replaced_;
   struct Change {
     std::uint32_t at;
-    std::uint32_t written;
+    std::uint32_t end;      // of what was replaced
+    std::uint32_t written;  // where the replacement is
+    std::int32_t moved;     // how far the text after it has moved (within
+                            // what a block's rewriting holds, MostGrown)
     std::uint16_t member;
   };
   std::vector<Change> changes_;

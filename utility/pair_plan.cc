@@ -113,6 +113,38 @@ bool MayOverlap(const std::vector<std::string_view>& searches) {
   return false;
 }
 
+// Calls `each(offset, inside)` for every offset from the start of `written`
+// at which `search` may occur across it: where the two overlap, agree
+// there, and one begins at a character of the other (`search_later` and
+// `written_later` are their characters after the first); `inside` where
+// `search` lies wholly within `written`. Elsewhere an occurrence would
+// begin no character, and is never replaced.
+template <typename Each>
+void ForEachMeeting(std::string_view search,
+                    const std::vector<std::size_t>& search_later,
+                    std::string_view written,
+                    const std::vector<std::size_t>& written_later, Each each) {
+  const auto length = static_cast<std::ptrdiff_t>(search.size());
+  const auto size = static_cast<std::ptrdiff_t>(written.size());
+  auto at = [&](std::ptrdiff_t offset) {
+    const std::ptrdiff_t to = std::min(length, size - offset);
+    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, -offset); k < to; ++k) {
+      if (search[static_cast<std::size_t>(k)] !=
+          written[static_cast<std::size_t>(k + offset)]) {
+        return;
+      }
+    }
+    each(offset, offset >= 0 && offset + length <= size);
+  };
+  at(0);
+  for (std::size_t later : search_later) {
+    at(-static_cast<std::ptrdiff_t>(later));
+  }
+  for (std::size_t later : written_later) {
+    at(static_cast<std::ptrdiff_t>(later));
+  }
+}
+
 }  // namespace
 
 PairPlan::PairPlan(const PairLists& pairs, int last_pair,
@@ -123,7 +155,7 @@ PairPlan::PairPlan(const PairLists& pairs, int last_pair,
       rewrite_[in_place][overlapping] =
           ChosenRewrite(vector_unit, in_place != 0, overlapping != 0);
     }
-    keeping_[in_place] = ChosenKeepingRewrite(vector_unit, in_place != 0);
+    keeping_[in_place] = ChosenRewrite(vector_unit, in_place != 0, false, true);
   }
   // Each pair meets the text as the pairs before it leave it: counted on
   // the sample rewritten so far, a chain of pairs that make each other's
@@ -388,7 +420,6 @@ void PairPlan::MakeGroups() {
     StageGroup group;
     group.first = s;
     group.source_first.push_back(0);
-    std::vector<std::string_view> texts;
     std::size_t work = 0;
     const std::size_t feeds_before = feeds;
     // What the group's stages so far write, by source, where the
@@ -410,7 +441,7 @@ void PairPlan::MakeGroups() {
          ++e) {
       const PairStage& stage = stages_[e];
       const std::size_t members = stage.end - stage.first;
-      if (texts.size() + members > kMostGroupTexts) {
+      if (group.owners.size() + members > kMostGroupTexts) {
         break;
       }
       // What finding this stage's feeds would cost, before it is done.
@@ -424,49 +455,27 @@ void PairPlan::MakeGroups() {
       }
       // Where this stage's members meet the earlier stages' replacements.
       found.clear();
+      const auto number = static_cast<std::uint32_t>(e - s);
       for (std::size_t b = 0; b < members; ++b) {
         const std::string_view search = finders_[stage.first + b].text;
-        texts.push_back(search);
-        group.owners.push_back(
-            {static_cast<std::uint32_t>(e - s), static_cast<std::uint16_t>(b)});
+        const auto member = static_cast<std::uint16_t>(b);
         const std::vector<std::size_t> later = LaterCharacters(search);
-        const auto length = static_cast<std::ptrdiff_t>(search.size());
         for (std::size_t source = 0; source < written_by.size(); ++source) {
-          const std::string_view written = written_by[source];
-          const auto size = static_cast<std::ptrdiff_t>(written.size());
-          auto try_offset = [&](std::ptrdiff_t offset) {
-            // Where they overlap, the bytes agree.
-            bool agree = true;
-            const std::ptrdiff_t to = std::min(length, size - offset);
-            for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, -offset);
-                 k < to && agree; ++k) {
-              agree = search[static_cast<std::size_t>(k)] ==
-                      written[static_cast<std::size_t>(k + offset)];
-            }
-            if (agree) {
-              found.push_back({source,
-                               {static_cast<std::uint32_t>(e - s),
-                                static_cast<std::uint16_t>(b),
-                                static_cast<std::int32_t>(offset), search,
-                                offset >= 0 && offset + length <= size}});
-            }
-          };
-          // Both begin characters, so one begins at a character of the
-          // other: elsewhere an occurrence would begin none, and is never
-          // replaced.
-          try_offset(0);
-          for (std::size_t at : later) {
-            try_offset(-static_cast<std::ptrdiff_t>(at));
-          }
-          for (std::size_t at : characters_of[source]) {
-            try_offset(static_cast<std::ptrdiff_t>(at));
-          }
+          ForEachMeeting(search, later, written_by[source],
+                         characters_of[source],
+                         [&](std::ptrdiff_t offset, bool inside) {
+                           found.push_back({source,
+                                            {number, member,
+                                             static_cast<std::int32_t>(offset),
+                                             search, inside}});
+                         });
         }
       }
       if (feeds + found.size() > kMostFeeds) {
-        texts.resize(texts.size() - members);
-        group.owners.resize(group.owners.size() - members);
         break;
+      }
+      for (std::size_t b = 0; b < members; ++b) {
+        group.owners.push_back({number, static_cast<std::uint16_t>(b)});
       }
       feeds += found.size();
       work += cost;
@@ -482,15 +491,18 @@ void PairPlan::MakeGroups() {
       feeds = feeds_before;  // none are kept
     } else {
       group.end = e;
-      // The first stage reads by a scan of its own, as the others do not.
+      // The first stage reads by a scan of its own, as the others do not:
+      // one is made for a pair alone that its finder would have read.
       PairStage& first = stages_[s];
       if (first.scan == nullptr) {
-        std::vector<std::string_view> searches;
-        for (std::size_t k = first.first; k < first.end; ++k) {
-          searches.push_back(finders_[k].text);
-        }
-        first.scan =
-            std::make_unique<PairScan>(searches, vector_unit_, &start_room);
+        first.scan = std::make_unique<PairScan>(
+            std::vector<std::string_view>{finders_[first.first].text},
+            vector_unit_, &start_room);
+      }
+      std::vector<std::string_view> texts;
+      for (const StageGroup::Owner& owner : group.owners) {
+        texts.push_back(
+            finders_[stages_[s + owner.stage].first + owner.member].text);
       }
       group.later =
           std::make_unique<PairScan>(texts, vector_unit_, &start_room);

@@ -97,54 +97,47 @@ __attribute__((target("avx2"))) Rewritten RewriteOccurrencesWide(
 }
 #endif
 
-// One of the four kinds of a rewriting, by whether it writes in place and
-// whether occurrences may overlap.
-RewriteFunction Pick(bool in_place, bool overlapping, RewriteFunction apart,
-                     RewriteFunction overlapping_apart, RewriteFunction over,
-                     RewriteFunction overlapping_over) {
-  if (in_place) {
-    return overlapping ? overlapping_over : over;
-  }
-  return overlapping ? overlapping_apart : apart;
+// The kinds of a rewriting as one vector unit has them: by whether it
+// writes in place and whether occurrences may overlap, then the two that
+// also list what they replaced, in place or not.
+using Kinds = std::array<RewriteFunction, 6>;
+
+RewriteFunction Pick(const Kinds& kinds, bool in_place, bool overlapping,
+                     bool keep_replaced) {
+  return kinds[keep_replaced ? 4 + in_place : 2 * in_place + overlapping];
 }
 
 }  // namespace
 
-RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
-                              bool overlapping) {
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place, bool overlapping,
+                              bool keep_replaced) {
   if (!vector_unit) {
-    return Pick(in_place, overlapping, RewriteOccurrencesPlain<false, false>,
-                RewriteOccurrencesPlain<false, true>,
-                RewriteOccurrencesPlain<true, false>,
-                RewriteOccurrencesPlain<true, true>);
+    return Pick({RewriteOccurrencesPlain<false, false>,
+                 RewriteOccurrencesPlain<false, true>,
+                 RewriteOccurrencesPlain<true, false>,
+                 RewriteOccurrencesPlain<true, true>,
+                 RewriteOccurrencesPlain<false, false, true>,
+                 RewriteOccurrencesPlain<true, false, true>},
+                in_place, overlapping, keep_replaced);
   }
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)
   if (__builtin_cpu_supports("avx2")) {
-    return Pick(in_place, overlapping, RewriteOccurrencesWide<false, false>,
-                RewriteOccurrencesWide<false, true>,
-                RewriteOccurrencesWide<true, false>,
-                RewriteOccurrencesWide<true, true>);
+    return Pick({RewriteOccurrencesWide<false, false>,
+                 RewriteOccurrencesWide<false, true>,
+                 RewriteOccurrencesWide<true, false>,
+                 RewriteOccurrencesWide<true, true>,
+                 RewriteOccurrencesWide<false, false, true>,
+                 RewriteOccurrencesWide<true, false, true>},
+                in_place, overlapping, keep_replaced);
   }
 #endif
-  return Pick(in_place, overlapping, RewriteOccurrencesNarrow<false, false>,
-              RewriteOccurrencesNarrow<false, true>,
-              RewriteOccurrencesNarrow<true, false>,
-              RewriteOccurrencesNarrow<true, true>);
-}
-
-RewriteFunction ChosenKeepingRewrite(bool vector_unit, bool in_place) {
-  if (!vector_unit) {
-    return in_place ? RewriteOccurrencesPlain<true, false, true>
-                    : RewriteOccurrencesPlain<false, false, true>;
-  }
-#if defined(OKIKAERU_WIDE_VECTOR_UNIT)
-  if (__builtin_cpu_supports("avx2")) {
-    return in_place ? RewriteOccurrencesWide<true, false, true>
-                    : RewriteOccurrencesWide<false, false, true>;
-  }
-#endif
-  return in_place ? RewriteOccurrencesNarrow<true, false, true>
-                  : RewriteOccurrencesNarrow<false, false, true>;
+  return Pick({RewriteOccurrencesNarrow<false, false>,
+               RewriteOccurrencesNarrow<false, true>,
+               RewriteOccurrencesNarrow<true, false>,
+               RewriteOccurrencesNarrow<true, true>,
+               RewriteOccurrencesNarrow<false, false, true>,
+               RewriteOccurrencesNarrow<true, false, true>},
+              in_place, overlapping, keep_replaced);
 }
 
 #if defined(OKIKAERU_WIDE_VECTOR_UNIT)

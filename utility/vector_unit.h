@@ -74,12 +74,10 @@ using RewriteFunction = Rewritten (*)(const Occurrences&);
 // With `in_place`, the one that writes only the replacements, over a copy of
 // the text (every one as long as its search text); without `overlapping`,
 // the one for members none of whose occurrences can begin at a later
-// character of another's.
-RewriteFunction ChosenRewrite(bool vector_unit, bool in_place,
-                              bool overlapping);
-// The one for members whose occurrences cannot overlap, which also lists
-// the occurrences it replaced (Occurrences::replaced).
-RewriteFunction ChosenKeepingRewrite(bool vector_unit, bool in_place);
+// character of another's. With `keep_replaced`, one of the latter that
+// also lists the occurrences it replaced (Occurrences::replaced).
+RewriteFunction ChosenRewrite(bool vector_unit, bool in_place, bool overlapping,
+                              bool keep_replaced = false);
 
 // The scan's nibble tables, first and second byte of a place.
 struct FilterTables {
